@@ -1,0 +1,81 @@
+# Build helpers shared by every component.
+
+set(TESSAR_WARNING_FLAGS -Wall -Wextra)
+if(TESSAR_WERROR)
+  list(APPEND TESSAR_WARNING_FLAGS -Werror)
+endif()
+add_compile_options(${TESSAR_WARNING_FLAGS})
+
+set(TESSAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+if(TESSAR_SANITIZE)
+  add_compile_options(${TESSAR_SANITIZER_FLAGS})
+  add_link_options(${TESSAR_SANITIZER_FLAGS})
+endif()
+
+# Adds every immediate subdirectory of DIR that has a CMakeLists.txt, then DIR
+# itself if it has one of its own (for components that sit directly in DIR).
+function(tessar_add_subdirectories dir)
+  set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(EXISTS ${base}/CMakeLists.txt)
+    add_subdirectory(${dir})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${base} ${base}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${base}/${child} AND EXISTS ${base}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Removes the sanitizer flags from a target: libraries that other programs
+# preload cannot carry the sanitizer run time.
+function(tessar_unsanitized target)
+  get_target_property(copts ${target} COMPILE_OPTIONS)
+  get_target_property(lopts ${target} LINK_OPTIONS)
+  foreach(flag IN LISTS TESSAR_SANITIZER_FLAGS)
+    if(copts)
+      list(REMOVE_ITEM copts ${flag})
+    endif()
+    if(lopts)
+      list(REMOVE_ITEM lopts ${flag})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${copts}" LINK_OPTIONS "${lopts}")
+endfunction()
+
+# tessar_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# A GoogleTest executable registered with CTest, one CTest entry per test case.
+function(tessar_test name)
+  if(NOT TESSAR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    TESSAR_CORPUS_DIR="${TESSAR_CORPUS_DIR}"
+    TESSAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# tessar_benchmark(NAME SOURCES ... LIBS ...)
+# A Google Benchmark executable; CTest smoke-runs it briefly (label "bench"),
+# `make bench` runs it for real in an optimised build.
+function(tessar_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE
+    TESSAR_CORPUS_DIR="${TESSAR_CORPUS_DIR}"
+    TESSAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(TESSAR_BUILD_TESTS)
+    add_test(NAME bench-smoke.${name}
+      COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1)
+    set_tests_properties(bench-smoke.${name} PROPERTIES LABELS bench)
+  endif()
+endfunction()
