@@ -1,5 +1,7 @@
 #include "tessar/comment.h"
 
+#include "tessar-log/debug.h"
+
 namespace tessar {
 namespace {
 
@@ -14,47 +16,30 @@ std::size_t count_chars(std::string_view s, std::size_t limit) {
     return n;
 }
 
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
-std::ostream& operator<<(std::ostream& os, const Comment& c) {
-    return os << "Comment { text: " << quoted(c.text) << ", line_start: " << c.line_start
-              << ", text_start: " << c.text_start << ", whole_line: " << (c.whole_line ? "true" : "false")
-              << " }";
+void debug_fmt(tessar_log::DebugWriter& w, const Comment& c) {
+    w.begin_record("Comment");
+    w.field("text", c.text);
+    w.field("line_start", c.line_start);
+    w.field("text_start", c.text_start);
+    w.field("whole_line", c.whole_line);
+    w.end_record();
 }
 
-std::ostream& operator<<(std::ostream& os, const CodecComments& c) {
-    os << "CodecComments { position: ";
-    if (c.position)
-        os << "Some(" << *c.position << ")";
-    else
-        os << "None";
-    os << ", text: ";
-    if (c.text)
-        os << "Some(" << quoted(*c.text) << ")";
-    else
-        os << "None";
-    return os << " }";
+void debug_fmt(tessar_log::DebugWriter& w, const CodecComments& c) {
+    w.begin_record("CodecComments");
+    w.field("position", c.position);
+    w.field("text", c.text);
+    w.end_record();
 }
+
+std::ostream& operator<<(std::ostream& os, const Comment& c) { return os << tessar_log::debug_text(c); }
 
 namespace comment {
 
 Result<Comment> parse_line(std::string_view line) {
-    if (count_chars(line, 3) < 3) return Error::ParseCommentNotFound();
+    if (count_chars(line, 3) < 3) return Err{Error::ParseCommentNotFound()};
     std::size_t start;
     bool whole = false;
     if (line.substr(0, 2) == "--") {
@@ -62,7 +47,7 @@ Result<Comment> parse_line(std::string_view line) {
         whole = true;
     } else {
         std::size_t at = line.find("--");
-        if (at == std::string_view::npos) return Error::ParseCommentNotFound();
+        if (at == std::string_view::npos) return Err{Error::ParseCommentNotFound()};
         start = at + 2;
     }
     std::string_view rest = line.substr(start);

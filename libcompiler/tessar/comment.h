@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tessar-log/debug.h"
 #include "tessar/error.h"
 
 namespace tessar {
@@ -21,6 +22,7 @@ struct Comment {
     bool operator==(const Comment&) const = default;
 };
 
+void debug_fmt(tessar_log::DebugWriter& w, const Comment& c);
 std::ostream& operator<<(std::ostream& os, const Comment& c);
 
 // A comment as the compile model attaches it to a member or a named value.
@@ -32,7 +34,7 @@ struct CodecComments {
 };
 
 // Debug text: CodecComments { position: Some(3), text: Some("x") }
-std::ostream& operator<<(std::ostream& os, const CodecComments& c);
+void debug_fmt(tessar_log::DebugWriter& w, const CodecComments& c);
 
 namespace comment {
 

@@ -20,7 +20,7 @@ TEST(CommentParseLine, Cases) {
         {"--ROOT: M.T", "ROOT: M.T", 2, true},
         {"x INTEGER -- ROOT: M.T", "ROOT: M.T", 12, false},
         // Offsets are bytes: "é" is two, and the text begins right after "--".
-        {"\xC3\xA9t\xC3\xA9 -- note", "note", 9, false},
+        {"\xC3\xA9t\xC3\xA9 -- note", "note", 8, false},
         {"a ::= INTEGER -", std::nullopt, 0, false},
         {"/* block */", std::nullopt, 0, false},
         {"-- /* ROOT: M.T */", "ROOT: M.T", 2, true},
@@ -85,8 +85,8 @@ TEST(CommentCollect, LastLineWithoutLineBreakIsCollected) {
 }
 
 TEST(CodecComments, DebugText) {
-    EXPECT_EQ(debug_text(CodecComments{}), "CodecComments { position: None, text: None }");
-    EXPECT_EQ(debug_text(CodecComments{3, "a \"b\""}),
+    EXPECT_EQ(tessar_log::debug_text(CodecComments{}), "CodecComments { position: None, text: None }");
+    EXPECT_EQ(tessar_log::debug_text(CodecComments{3, "a \"b\""}),
               "CodecComments { position: Some(3), text: Some(\"a \\\"b\\\"\") }");
 }
 

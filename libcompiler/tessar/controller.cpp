@@ -36,6 +36,17 @@ void debug_fmt(tessar_log::DebugWriter& w, const ControllerResult& r) {
 namespace controller {
 namespace {
 
+// The debug text of an integer-reading failure: ParseIntError { kind: Empty }.
+std::string int_error_text(IntErrorKind kind) {
+    std::string out;
+    tessar_log::DebugWriter w(out);
+    w.begin_record("ParseIntError");
+    w.field("kind");
+    w.raw(int_error_name(kind));
+    w.end_record();
+    return out;
+}
+
 Result<void> read_root(peg::Token word, ControllerResult& out) {
     peg::Tokens names = std::move(word).into_inner();
     Result<peg::Token> module = parser::next_node(names);
@@ -80,7 +91,7 @@ Result<void> read_limit(peg::Token word, ControllerResult& out) {
     if (!number) return Err{std::move(number).error()};
     auto value = integer::parse_number(number->as_str());
     if (!value) {
-        TESSAR_LOG(Warn, "Failed to parse limit value: " + tessar_log::debug_text(value.error()) +
+        TESSAR_LOG(Warn, "Failed to parse limit value: " + int_error_text(value.error()) +
                              ". Ignore this config");
         return {};
     }
