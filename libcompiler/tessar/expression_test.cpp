@@ -149,3 +149,42 @@ TEST(Expression, AppendStatement) {
 
 }  // namespace
 }  // namespace tessar
+
+namespace tessar {
+namespace {
+
+// Deep nesting ends in a refused text, not in a stack overflow.
+TEST(Expression, DeepNesting) {
+    for (int depth : {50, 5000}) {
+        std::string text = std::string(depth, '(') + "a" + std::string(depth, ')');
+        auto r = expression::to_postfix(text);
+        if (depth == 50) {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(join(*r), "a");
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().kind(), Error::Kind::UnsupportExpression);
+        }
+    }
+}
+
+// Random token soup: every text either translates or fails with an error.
+TEST(Expression, RandomTexts) {
+    const char* pieces[] = {"a", "b1", "0x1f", "-3", "(", ")", "!", "+", "-", "*", "/", "%", "==", "!=", "<<", ">>",
+                            "<", ">", "<=", ">=", "&&", "||", "&", "|", "=", "High(&", "Low(&", "BitSpare(&",
+                            "BitNum(&", "SameVal(", ",", ".v", "(unsigned Long)", " ", "--", "/*", "*/", ";"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    tessar_log::set_level(tessar_log::Level::Fatal);
+    int translated = 0;
+    for (int i = 0; i < 1000; ++i) {
+        std::string text;
+        for (unsigned n = next() % 12 + 1; n > 0; --n) text += pieces[next() % std::size(pieces)];
+        auto r = expression::to_postfix(text);
+        translated += r.ok();
+    }
+    EXPECT_GT(translated, 0);
+}
+
+}  // namespace
+}  // namespace tessar
