@@ -227,6 +227,17 @@ TEST(PegEngine, MatchRuleRecordsIntoTheTrack) {
     EXPECT_NE(s.find("What I have tried: [[Paren(0), Sum(1)], [Paren(0)]]"), std::string::npos) << s;
 }
 
+TEST(PegEngine, TokenTakesIdAndNameFromItsRuleDef) {
+    Grammar g = calc();
+    RuleDef loose = rule("Loose", 77, seq({ref(Number), ref(Op)}));
+    auto track = Track::create();
+    ParseContext ctx{"12 +", 0, true};
+    auto r = match_rule(loose, ctx, g, *track);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(shape(*r), "Loose[12 +](Number[12] Op[+])");
+    EXPECT_EQ(r->rule, 77u);
+}
+
 // Fault mend: an unterminated "/*" fails the parse at the comment's start
 // instead of swallowing the rest of the text.
 TEST(PegEngine, UnterminatedBlockCommentFailsAtItsStart) {
