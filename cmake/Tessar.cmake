@@ -4,6 +4,11 @@ set(TESSAR_WARNING_FLAGS -Wall -Wextra)
 if(TESSAR_WERROR)
   list(APPEND TESSAR_WARNING_FLAGS -Werror)
 endif()
+# GCC 12 reports -Wrestrict falsely on std::string concatenation in optimised
+# builds (fixed in GCC 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TESSAR_WARNING_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
 add_compile_options(${TESSAR_WARNING_FLAGS})
 
 set(TESSAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
