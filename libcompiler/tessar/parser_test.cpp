@@ -155,7 +155,7 @@ TEST(Parse, DeeplyNestedTypesFailCleanly) {
         text += " END";
         auto r = parser::parse(Rule::AsnFile, text);
         EXPECT_EQ(r.ok(), depth == 20);
-        if (!r) EXPECT_EQ(r.error().kind(), peg::PegError::Kind::ParseFailed);
+        if (!r) { EXPECT_EQ(r.error().kind(), peg::PegError::Kind::ParseFailed); }
     }
 }
 
