@@ -39,6 +39,10 @@ public:
   // The value under `key`, or nullptr.
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
+  // As find, trying position `hint` first and updating it to where the key
+  // was found: objects of one shape keep their keys at the same positions,
+  // so a caller that looks the same key up in many of them rarely hashes.
+  const Value* find(std::string_view key, std::uint32_t& hint) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
   // Sets `key` to `value`: a new key goes to the end, an existing key keeps
@@ -62,7 +66,7 @@ private:
   void index_insert(std::uint32_t position);
 
   std::vector<Member> members_;
-  std::vector<std::uint32_t> slots_;   // 0 = empty, else member position + 1
+  std::vector<std::uint64_t> slots_;   // 0 = empty, else key hash << 32 | (member position + 1)
 };
 
 enum class Kind : std::uint8_t { Null, Bool, Int, Double, String, Array, Object };

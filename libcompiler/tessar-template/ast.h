@@ -2,6 +2,7 @@
 // renderer walks. Internal to the engine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,6 +54,9 @@ struct Expr {
   ExprPtr lhs, rhs;
   std::vector<Arg> args;
   const Macro* macro = nullptr;  // MacroCall, set when the set is linked
+  // Attr, Var, Index: position where the key was last found in its object
+  // (a lookup hint, shared by concurrent renders, hence atomic).
+  mutable std::atomic<std::uint32_t> hint{0};
 };
 
 enum class NodeKind : std::uint8_t { Text, Output, If, For, Set, SetGlobal, Include, Block, Continue };

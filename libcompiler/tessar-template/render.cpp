@@ -360,7 +360,7 @@ private:
           if (b->loop) return Val::make(loop_object(*b->loop));
           return Val::borrow(b->value(), b->stable);
         }
-        if (const Value* v = context_.find(e.name)) return Val::borrow(*v, true);
+        if (const Value* v = find_hinted(context_, e.name, e)) return Val::borrow(*v, true);
         return Val::undefined(e);
       }
       case ExprKind::Attr: {
@@ -370,7 +370,8 @@ private:
         }
         Val base = eval(*e.lhs);
         if (base.is_undefined()) return Val::undefined(e);
-        const Value* v = base.get().find(e.name);
+        const json::Object* o = base.get().if_object();
+        const Value* v = o ? find_hinted(*o, e.name, e) : nullptr;
         if (!v) return Val::undefined(e);
         return member(std::move(base), *v);
       }
@@ -385,7 +386,7 @@ private:
           if (k.is_int() && k.as_int() >= 0 && k.as_int() < static_cast<Int>(a->size()))
             v = &(*a)[static_cast<std::size_t>(k.as_int())];
         } else if (const json::Object* o = container.if_object()) {
-          if (k.is_string()) v = o->find(k.as_string());
+          if (k.is_string()) v = find_hinted(*o, k.as_string(), e);
         }
         if (!v) return Val::undefined(e);
         return member(std::move(base), *v);
@@ -423,6 +424,14 @@ private:
       }
     }
     return Val::undefined(e);
+  }
+
+  static const Value* find_hinted(const json::Object& o, std::string_view key, const Expr& e) {
+    std::uint32_t hint = e.hint.load(std::memory_order_relaxed);
+    const std::uint32_t before = hint;
+    const Value* v = o.find(key, hint);
+    if (hint != before) e.hint.store(hint, std::memory_order_relaxed);
+    return v;
   }
 
   // A part of `base`: borrowed when base is borrowed, else copied out.
