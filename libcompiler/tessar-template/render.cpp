@@ -6,6 +6,7 @@
 // innermost frame (to the globals when there is none); a macro call hides
 // its caller's frames, an include sees them.
 #include <algorithm>
+#include <cstdint>
 
 #include "registry.h"
 #include "tessar-template/template.h"
@@ -17,7 +18,8 @@ namespace {
 using json::Int;
 using json::Value;
 
-constexpr unsigned kMaxCallDepth = 200;   // nested includes and macro calls
+constexpr unsigned kMaxCallDepth = 200;               // nested includes and macro calls
+constexpr std::uintptr_t kStackBudget = 3u << 20;     // bytes of stack a render may use
 
 struct LoopState {
   Int index0 = 0;
@@ -31,8 +33,12 @@ struct Binding {
   bool stable = false;
   const LoopState* loop = nullptr;     // the `loop` variable of a for loop
 
-  const Value& value() const { return ref ? *ref : *owned; }
+  const Value& value() const {
+    static const Value kNull;
+    return ref ? *ref : owned ? *owned : kNull;
+  }
   void assign(Val v) {
+    loop = nullptr;
     if (v.ref && v.stable) {
       ref = v.ref;
       owned.reset();
@@ -46,7 +52,6 @@ struct Binding {
     else
       owned = std::make_unique<Value>(std::move(x));
     stable = false;
-    loop = nullptr;
   }
 };
 
@@ -57,6 +62,7 @@ public:
   Renderer(const Registry& registry, const json::Object& context, const RenderOptions& options, std::string& out)
       : registry_(registry), context_(context), out_(&out) {
     env_.clock = &options.clock;
+    stack_top_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   }
 
   void render_unit(const Template& t) {
@@ -160,8 +166,13 @@ private:
     tpl_ = saved;
   }
 
+  // Bounds the recursion of includes and macro calls, by count and by the
+  // stack it has used (expressions between two calls are bounded by the
+  // parser, so checking here is enough).
   void enter(unsigned line) {
-    if (++depth_ > kMaxCallDepth) fail("Includes or macro calls nested too deeply", line);
+    const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (++depth_ > kMaxCallDepth || (here < stack_top_ && stack_top_ - here > kStackBudget))
+      fail("Includes or macro calls nested too deeply", line);
   }
 
   void render_include(const Node& n) {
@@ -497,6 +508,7 @@ private:
   std::vector<Binding> globals_;
   std::size_t barrier_ = 0;
   unsigned depth_ = 0;
+  std::uintptr_t stack_top_ = 0;
 };
 
 }  // namespace

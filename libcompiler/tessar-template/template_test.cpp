@@ -354,5 +354,23 @@ TEST_F(Overlay, MissingDirectoryIsEmptyAndBrokenTemplateFailsTheBuild) {
   EXPECT_EQ(set.error().describe(), "template \"x/broken.j2\", line 1: Expected a loop variable, found \"%}\"");
 }
 
+// The process-wide set reads "templates" below the working directory once,
+// then adds the registered built-ins over it.
+TEST_F(Overlay, ProcessSetReadsWorkingDirectoryOnce) {
+  write("templates/cc-inf.j2", "directory");
+  write("templates/x/deep/cc-inf-utctime.j2", "utc");
+  register_builtin("cc-inf.j2", "builtin{% include 'x/deep/cc-inf-utctime.j2' %}");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  const Result<TemplateSet>& set = process_templates();
+  write("templates/late.j2", "too late");
+  const Result<TemplateSet>& again = process_templates();
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(set) << set.error().describe();
+  EXPECT_EQ(&set, &again);
+  EXPECT_EQ(set->render("cc-inf.j2", json::Object{}).value(), "builtinutc");
+  EXPECT_FALSE(set->contains("late.j2"));
+}
+
 }  // namespace
 }  // namespace tessar::tmpl
