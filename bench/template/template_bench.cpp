@@ -101,6 +101,6 @@ void BM_RenderTable(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.counters["output_bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_RenderTable)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTable)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

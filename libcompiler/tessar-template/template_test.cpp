@@ -165,6 +165,11 @@ std::vector<Case> cases() {
               "{{ x }} {{ last }} {{ n }} {{ y | default(value='no-y') }}"
               "{% set x = x + 1 %} {{ x }}"}},
        kDescs, "1 Nothing 4 no-y 2"},
+      {"values stay valid while set_global replaces what they came from",
+       {{"t", "{% set_global g = [1, [2, 3]] %}{% for x in g %}{% set_global g = 0 %}{{ x }};{% endfor %}"
+              "{% set_global g = ['a', 'b'] %}{{ m(x=g, y=g[1]) }}{{ g }}"
+              "{% macro m(x, y) %}{% set_global g = 'gone' %}{{ x }}{{ y }}{% endmacro %}"}},
+       kDescs, "1;[2,3];[\"a\",\"b\"]bgone"},
       {"set in a block stays in the block",
        {{"base", "{% block a %}{% set v = 'in-a' %}{{ v }}{% endblock %}|{{ v | default(value='none') }}"}},
        kDescs, "in-a|none"},
