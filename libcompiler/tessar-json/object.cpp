@@ -45,6 +45,8 @@ Object& Object::operator=(const Object& other) {
   return *this;
 }
 
+Object::Object(Object&& other) noexcept = default;
+Object& Object::operator=(Object&& other) noexcept = default;
 Object::~Object() = default;
 
 bool Object::operator==(const Object& other) const { return members_ == other.members_; }

@@ -28,13 +28,13 @@ public:
   Object() = default;
   Object(std::initializer_list<Member> members);
   Object(const Object& other);
-  Object(Object&& other) noexcept = default;
+  Object(Object&& other) noexcept;
   Object& operator=(const Object& other);
-  Object& operator=(Object&& other) noexcept = default;
+  Object& operator=(Object&& other) noexcept;
   ~Object();
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   // The value under `key`, or nullptr.
   const Value* find(std::string_view key) const;
@@ -54,8 +54,8 @@ public:
   bool erase(std::string_view key);
 
   const std::vector<Member>& members() const { return members_; }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
+  std::vector<Member>::const_iterator begin() const;
+  std::vector<Member>::const_iterator end() const;
 
   bool operator==(const Object& other) const;
 
@@ -131,6 +131,12 @@ public:
 private:
   std::variant<std::monostate, bool, Int, double, std::string, Array, Object> data_;
 };
+
+// Defined here, where Value is complete.
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
 
 // Decimal text of a 128-bit integer, with a leading "-" when negative.
 std::string int_to_string(Int v);
