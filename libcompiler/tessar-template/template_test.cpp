@@ -293,6 +293,7 @@ TEST(Template, ContextMustBeAMapAndTemplateMustExist) {
   Result<std::string> r = set->render("none.j2", json::Object{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().describe(), "template \"none.j2\": Template \"none.j2\" not found");
+  EXPECT_EQ(failure_text(r.error()), "tessar-template: template \"none.j2\": Template \"none.j2\" not found");
 }
 
 TEST(Template, BuiltinRegistration) {
