@@ -375,7 +375,7 @@ Result<std::size_t, Error> DescBuilder::build_open_type(const std::string& name,
                                                         static_cast<std::uint16_t>(i)));
         }
     } else if (std::holds_alternative<TypeNodeObjCstr::ValueCstr>(constraint.kind)) {
-        return Err{Error::Impossible("type " + name + ": unexpected constraint: " + node::debug_text(constraint))};
+        return Err{Error::Impossible("type " + name + ": unexpected constraint: " + tessar_log::debug_text(constraint))};
     }
 
     return push(std::move(d));
