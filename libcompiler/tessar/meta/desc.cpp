@@ -7,7 +7,6 @@
 
 namespace tessar::meta {
 
-using node::i128_text;
 using tessar_log::DebugWriter;
 
 namespace {
@@ -164,7 +163,7 @@ void CodecDesc::check_private(CodecDesc& d) {
                 d.ub = m;
                 settle_ctype(d);
             } else {
-                log_at(__FILE__, 668, Level::Error, d.name + " private ub overflow " + i128_text(m));
+                log_at(__FILE__, 668, Level::Error, d.name + " private ub overflow " + tessar_log::to_decimal(m));
             }
         }
     }
@@ -213,8 +212,8 @@ void CodecDesc::check_eper_int(CodecDesc& d) {
     const bool wide = __builtin_sub_overflow(*d.ub, *d.lb, &span);
     if (wide || span != expected) {
         log_at(__FILE__, 852, Level::Warn,
-               d.name + ": V|LEN-" + std::to_string(v) + " diverged with range(" + i128_text(*d.lb) + ".." +
-                   i128_text(*d.ub) + ")");
+               d.name + ": V|LEN-" + std::to_string(v) + " diverged with range(" + tessar_log::to_decimal(*d.lb) + ".." +
+                   tessar_log::to_decimal(*d.ub) + ")");
     }
 
     if (!d.named_values.empty()) {
@@ -227,8 +226,8 @@ void CodecDesc::check_eper_int(CodecDesc& d) {
         }
         if (outside) {
             log_at(__FILE__, 795, Level::Error,
-                   d.name + " with named value " + outside->name + "(" + i128_text(outside->value) +
-                       ") is over boundary (" + i128_text(*d.lb) + ", " + i128_text(*d.ub) + ")");
+                   d.name + " with named value " + outside->name + "(" + tessar_log::to_decimal(outside->value) +
+                       ") is over boundary (" + tessar_log::to_decimal(*d.lb) + ", " + tessar_log::to_decimal(*d.ub) + ")");
         } else {
             d.lb = lo;
             d.ub = hi;

@@ -20,7 +20,7 @@
 
 namespace tessar::meta {
 
-using i128 = __int128;
+using tessar_log::i128;
 using node::LocalTag;
 using node::TypeNodeOperation;
 

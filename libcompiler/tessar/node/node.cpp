@@ -57,8 +57,8 @@ TypeNodeBuiltin* TypeNodeSub::builtin() {
 // --- display texts ---------------------------------------------------------
 
 std::string TypeNodeValue::display() const {
-    if (!name) return i128_text(number ? *number : std::numeric_limits<i128>::max());
-    if (number) return *name + "(" + i128_text(*number) + ")";
+    if (!name) return tessar_log::to_decimal(number ? *number : std::numeric_limits<i128>::max());
+    if (number) return *name + "(" + tessar_log::to_decimal(*number) + ")";
     return "IMPORT(" + *name + ")";
 }
 
