@@ -68,7 +68,7 @@ uint32_t AsnPerPutEnum(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uin
 {
     if (index < lb) return ASN_ERR_ENC_RANGE;
     if (index <= ub) return AsnPerPutInt(stream, pos, newPos, index, lb, ub, aligned, 1);
-    if (index - ub > 63u) return ASN_ERR_UNSUPPORTED;
+    if (index - ub > 62u) return ASN_ERR_UNSUPPORTED;
     if (asn_put_bits(stream, pos, 8, 0x80u | (index - ub - 1u))) return ASN_ERR_BUF_FULL;
     *newPos = pos + 8;
     return 0;
