@@ -103,4 +103,28 @@ static inline uint8_t asn_clear_byte(const AsnCtx *ctx)
     return ctx->clearUnknown ? *ctx->clearUnknown : 0;
 }
 
+
+/*
+ * Calls a member decoder one nesting level deeper. Recursive types would let
+ * hostile input nest without end; the depth, kept in the context's reserved
+ * bytes, is bounded.
+ */
+#define ASN_MAX_DEPTH 96u
+
+static inline void asn_dec_child(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+{
+    uint16_t depth;
+    __builtin_memcpy(&depth, ctx->reserved, 2);
+    if (depth >= ASN_MAX_DEPTH) {
+        ctx->ret = ASN_ERR_DECODE;
+        return;
+    }
+    depth++;
+    __builtin_memcpy(ctx->reserved, &depth, 2);
+    ctx->ret = 0;
+    d->dec(d, v, ctx);
+    depth--;
+    __builtin_memcpy(ctx->reserved, &depth, 2);
+}
+
 #endif
