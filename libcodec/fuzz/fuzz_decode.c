@@ -46,10 +46,10 @@ static void setup(void)
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (g_ctx == NULL) setup();
-    if (size < 2) return 0;
-    uint8_t mode = data[0], aligned = data[1] & 1u;
-    size -= 2;
-    data += 2;
+    if (size < 3) return 0;
+    uint8_t mode = data[0], aligned = data[1] & 1u, sel = data[2];
+    size -= 3;
+    data += 3;
     uint8_t *buf = (uint8_t *)malloc(size ? size : 1);
     if (buf == NULL) return 0;
     if (size) memcpy(buf, data, size);
@@ -85,18 +85,16 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     case 4:
     case 5: {
-        uint16_t idx = (uint16_t)(data[0 < size ? 0 : 0] % HT_MESSAGE_COUNT);
+        uint16_t idx = (uint16_t)(sel % HT_MESSAGE_COUNT);
         void *value = NULL;
         uint32_t vsize = 0;
-        if (size == 0) break;
         (void)CodecPerDecode(g_ctx, mode % 8u == 4 ? 1 : 11, &idx, &value, &vsize, &s);
         if (value) CodecPerFreeDecode(g_ctx, mode % 8u == 4 ? 1 : 11, value);
         break;
     }
     default: {
         /* every hand-table descriptor's decoder on its own */
-        const AsnDescriptor *d = ht_descriptor(data[size ? 0 : 0] % HT_DESCRIPTOR_COUNT);
-        if (size == 0) break;
+        const AsnDescriptor *d = ht_descriptor(sel % HT_DESCRIPTOR_COUNT);
         void *value = calloc(1, d->csize ? d->csize : 1);
         if (value == NULL) break;
         g_ctx->listAlloc = (mode & 8u) ? ht_list_alloc : NULL;
