@@ -328,3 +328,101 @@ TEST(PerRoutines, ChoicesSequencesAndKeys)
     // NullPduList whose input ends inside the second IE.
     EXPECT_EQ(c.dec(&g_HtKDescriptors[K_NULLPDULIST], "40000140010000", v.b, 1), 0u);
 }
+
+TEST(PerRoutines, OpenTypeChoiceRoundTripsInBothVariants)
+{
+    // Fault mend: the open-type decoders read the form their encoders wrote,
+    // also in unaligned PER, so that the value after them stays in place.
+    Codec c;
+    for (uint8_t aligned : { 1, 0 }) {
+        SCOPED_TRACE(int(aligned));
+        Value v;
+        v.b[0] = 1, v.b[1] = 0xA5;  // member 1 (ieId 1): a byte
+        // Preceded by three bits so that UPER positions are not octet-aligned.
+        c.out = Stream(16);
+        c.ctx->stream = &c.out.s;
+        c.ctx->aligned = aligned;
+        c.out.s.bitPos = 3;
+        c.ctx->ret = 0;
+        g_HtKDescriptors[K_OTCHOICE].enc(&g_HtKDescriptors[K_OTCHOICE], v.b, c.ctx);
+        ASSERT_EQ(c.ctx->ret, 0u);
+        uint32_t end = c.out.s.bitPos;
+        ASSERT_EQ(AsnPerPutLLNBit(&c.out.s, end, 4, 0xF), 0u);  // a trailing field
+        c.in = Stream(c.out.bytes);
+        c.in.s.bitPos = 3;
+        c.ctx->key = 1;
+        Value back;
+        ASSERT_EQ(c.dec_stream(&g_HtKDescriptors[K_OTCHOICE], back.b, aligned), 0u);
+        EXPECT_EQ(back.b[0], 1);
+        EXPECT_EQ(back.b[1], 0xA5);
+        EXPECT_EQ(c.in.s.bitPos, end);
+        uint32_t trailer;
+        ASSERT_EQ(AsnPerReadBits(&c.in.s, 4, &trailer), 0u);
+        EXPECT_EQ(trailer, 0xFu);
+    }
+}
+
+TEST(PerRoutines, ExtensionBitmapEndsAtTheLastPresentAddition)
+{
+    // The library's own form: with only addition d of two present, the
+    // bitmap has one bit (X.691 would write both).
+    Codec c;
+    HtInner in{};
+    in.a = 1;
+    in.c.choice = 1;
+    in.c.u.x = 3;
+    in.optionFlags[0] = 0x2;  // d only
+    in.d = 7;
+    std::string b = c.enc(&g_HtADescriptors[HT_INNER], &in, 1);
+    // E 1, b 0, a 1, choice 0 0, x 011 | count 0 000000, bitmap 1 | pad | length 02, 0007
+    EXPECT_EQ(b, "A3" "01" "02" "0007");
+    HtInner back{};
+    ASSERT_EQ(c.dec(&g_HtADescriptors[HT_INNER], b, &back, 1), 0u);
+    EXPECT_EQ(back.d, 7);
+    EXPECT_EQ(back.optionFlags[0] & 0x7, 0x2);
+}
+
+TEST(PerRoutines, DiagnosisMessageOfTheLastDecode)
+{
+    install_hooks();
+    static int built = 0;
+    CodecMsgEntry msgs[2] = {};
+    msgs[0].desc = &g_HtUDescriptors[HT_MSG];
+    msgs[1].desc = &g_HtUDescriptors[HT_SMALL];
+    CodecProtocol proto{};
+    proto.protocolId = 12;
+    proto.msgCount = 2;
+    proto.msgs = msgs;
+    proto.diagMsgIndex = 1;
+    proto.buildDiag = [](AsnDiagInfo *d, void *v) {
+        built++;
+        *static_cast<HtSmall *>(v) = d->ieCount;
+    };
+    CodecCreateParam p{};
+    p.protocolCount = 1;
+    p.protocols = &proto;
+    AsnCtx *ctx = CodecCreate(&p);
+    ASSERT_NE(ctx, nullptr);
+    ctx->diag.level = 9;
+    ctx->diag.ieCount = 2;
+    Stream s(16);
+    uint32_t size = 0;
+    CodecDiagResult out{};
+    EXPECT_EQ(CodecPerDiagnoseLast(ctx, 12, 0, &size, &s.s, &out), 9u);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(out.msgIndex, 1);
+    ASSERT_NE(out.buffer, nullptr);
+    EXPECT_EQ(size, sizeof(HtSmall));
+    EXPECT_EQ(s.s.size, 2u);
+    EXPECT_EQ(hex(s.bytes.data(), 2), "0020");   // 2 in 12 bits, padded
+    AsnFreeBuffer(ctx->pool, out.buffer);
+    // No diagnosis of the diagnosis message itself, nor at level 2 or below.
+    ctx->diag.level = 9;
+    EXPECT_EQ(CodecPerDiagnoseLast(ctx, 12, 1, &size, &s.s, &out), 0u);
+    EXPECT_EQ(s.s.size, 0u);
+    ctx->diag.level = 2;
+    s.s.size = 16;
+    EXPECT_EQ(CodecPerDiagnoseLast(ctx, 12, 0, &size, &s.s, &out), 0u);
+    EXPECT_EQ(CodecPerDiagnoseLast(ctx, 26, 0, &size, &s.s, &out), 0u);
+    CodecDestroy(ctx);
+}
