@@ -426,3 +426,67 @@ TEST(PerRoutines, DiagnosisMessageOfTheLastDecode)
     EXPECT_EQ(CodecPerDiagnoseLast(ctx, 26, 0, &size, &s.s, &out), 0u);
     CodecDestroy(ctx);
 }
+
+TEST(PerRoutines, ValuesAtAndAroundEveryBound)
+{
+    Codec c;
+    struct Sweep {
+        const char *name;
+        const AsnDescriptor *d;
+        int64_t lb, ub;
+        bool extensible;                      // values beyond the root still encode
+        void (*set)(uint8_t *, int64_t);
+        int64_t (*get)(const uint8_t *);
+    };
+    auto i8set = [](uint8_t *b, int64_t v) { int8_t x = (int8_t)v; memcpy(b, &x, 1); };
+    auto i8get = [](const uint8_t *b) -> int64_t { int8_t x; memcpy(&x, b, 1); return x; };
+    auto u8set = [](uint8_t *b, int64_t v) { b[0] = (uint8_t)v; };
+    auto u8get = [](const uint8_t *b) -> int64_t { return b[0]; };
+    auto u16set = [](uint8_t *b, int64_t v) { uint16_t x = (uint16_t)v; memcpy(b, &x, 2); };
+    auto u16get = [](const uint8_t *b) -> int64_t { uint16_t x; memcpy(&x, b, 2); return x; };
+    auto u32set = [](uint8_t *b, int64_t v) { uint32_t x = (uint32_t)v; memcpy(b, &x, 4); };
+    auto u32get = [](const uint8_t *b) -> int64_t { uint32_t x; memcpy(&x, b, 4); return x; };
+    // counts: the u16 count at the start, octets or items after it
+    auto cntset = [](uint8_t *b, int64_t v) { uint16_t x = (uint16_t)v; memcpy(b, &x, 2); for (int i = 0; i < 40; i++) b[2 + i] = (uint8_t)(0x41 + i % 26); };
+    const Sweep sweeps[] = {
+        { "intext_neg", &g_HtKDescriptors[K_INTEXT_NEG], -10, 10, true, i8set, i8get },
+        { "intext", &g_HtKDescriptors[K_INTEXT], 0, 7, true, u16set, u16get },
+        { "intneg", &g_HtKDescriptors[K_INTNEG], -100, 100, false, i8set, i8get },
+        { "byte_uper", &g_HtKDescriptors[K_BYTE], 0, 255, false, u8set, u8get },
+        { "small_aper", &g_HtADescriptors[HT_SMALL], 0, 4095, false, u16set, u16get },
+        { "small_uper", &g_HtUDescriptors[HT_SMALL], 0, 4095, false, u16set, u16get },
+        { "d_aper", &g_HtADescriptors[HT_D], 0, 65535, false, u16set, u16get },
+        { "x_aper", &g_HtADescriptors[HT_X], 0, 7, false, u8set, u8get },
+        { "byte_aper", &g_HtADescriptors[HT_BYTE], 0, 255, false, u8set, u8get },
+        { "enumaper", &g_HtKDescriptors[K_ENUMAPER], 0, 3, false, u32set, u32get },
+        { "enumuper", &g_HtKDescriptors[K_ENUMUPER], 0, 5, false, u16set, u16get },
+        { "colour", &g_HtADescriptors[HT_COLOUR], 0, 2, true, u32set, u32get },
+        { "oct8", &g_HtADescriptors[HT_OCT8], 1, 8, false, cntset, u16get },
+        { "ia5", &g_HtADescriptors[HT_IA5], 1, 10, false, cntset, u16get },
+        { "items", &g_HtADescriptors[HT_ITEMS], 1, 4, false, cntset, u16get },
+        { "bitfc", &g_HtKDescriptors[K_BITFC], 1, 64, false, cntset, u16get },
+    };
+    for (const Sweep &s : sweeps) {
+        for (int64_t v : { s.lb - 1, s.lb, s.lb + 1, (s.lb + s.ub) / 2, s.ub - 1, s.ub, s.ub + 1 }) {
+            for (uint8_t aligned : { 1, 0 }) {
+                SCOPED_TRACE(testing::Message() << s.name << " " << v << " aligned " << int(aligned));
+                if (v < 0 && s.lb >= 0) continue;
+                alignas(8) uint8_t val[64] = {}, back[64] = {};
+                s.set(val, v);
+                if (s.get(val) != v) continue;  // not representable in the C value
+                std::string b = c.enc(s.d, val, aligned);
+                bool inside = v >= s.lb && v <= s.ub;
+                if (!inside && !s.extensible) {
+                    EXPECT_EQ(b.substr(0, 3), "ERR");
+                    continue;
+                }
+                ASSERT_EQ(b.find("ERR"), std::string::npos) << b;
+                ASSERT_EQ(c.dec(s.d, b, back, aligned), 0u);
+                EXPECT_EQ(c.in.s.bitPos, c.bits);
+                int64_t got = s.get(back);
+                if (s.d->asn1Type == ASN1_TYPE_ENUMERATED && v > s.ub) EXPECT_EQ(got, s.ub + 1);
+                else EXPECT_EQ(got, v);
+            }
+        }
+    }
+}
