@@ -490,3 +490,50 @@ TEST(PerRoutines, ValuesAtAndAroundEveryBound)
         }
     }
 }
+
+TEST(PerStringBodies, FragmentedOctetStrings)
+{
+    // Fragments are always 16K units (the library's own form; X.691 allows 16K..64K).
+    for (uint32_t n : { 16384u, 20000u }) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> src(n);
+        for (uint32_t i = 0; i < n; i++) src[i] = (uint8_t)(i * 13 + 1);
+        Stream s(n + 8);
+        ASSERT_EQ(AsnPerPutOctStrArrUc(&s.s, 0, &s.s.bitPos, src.data(), n, 1), 0u);
+        EXPECT_EQ(s.bytes[0], 0xC1);
+        if (n == 16384) {
+            EXPECT_EQ(s.bytes[16385], 0x00);
+        } else {
+            EXPECT_EQ(hex(&s.bytes[16385], 2), "8E20");
+            EXPECT_EQ(s.s.bitPos, (1u + 16384 + 2 + 3616) * 8);
+        }
+        for (uint32_t cap : { n, 100u }) {
+            std::vector<uint8_t> dst(cap);
+            uint32_t count = cap;
+            Stream in(s.bytes);
+            in.s.size = s.s.bitPos / 8;
+            ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, dst.data(), &count, 1), 0u);
+            EXPECT_EQ(count, cap);
+            EXPECT_EQ(0, memcmp(dst.data(), src.data(), cap));
+            EXPECT_EQ(in.s.bitPos, s.s.bitPos);
+        }
+    }
+    // 300 octets into a capacity of 100: 100 stored, position after all 300.
+    std::vector<uint8_t> src(300, 0x5A);
+    for (uint8_t aligned : { 1, 0 }) {
+        Stream s(310);
+        ASSERT_EQ(AsnPerPutOctStrArrUc(&s.s, 0, &s.s.bitPos, src.data(), 300, aligned), 0u);
+        uint8_t dst[100];
+        uint32_t count = 100;
+        Stream in(s.bytes);
+        ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, dst, &count, aligned), 0u);
+        EXPECT_EQ(count, 100u);
+        EXPECT_EQ(in.s.bitPos, s.s.bitPos);
+        EXPECT_EQ(AsnPerGetOctStrArrUc(&in.s, nullptr, &count, aligned), ASN_ERR_LENGTH);
+    }
+    // A fragment header whose contents the input cannot hold: 22, nothing read past the end.
+    Stream bad(unhex("C1000102"));
+    uint8_t d[8];
+    uint32_t cnt = 8;
+    EXPECT_EQ(AsnPerGetOctStrArrUc(&bad.s, d, &cnt, 1), ASN_ERR_BUF_END);
+}
