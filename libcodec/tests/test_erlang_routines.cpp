@@ -102,3 +102,42 @@ TEST(ErlangCrossCheck, PerRoutines)
         }
     }
 }
+
+TEST(ErlangCrossCheck, FragmentsOfSixteenKUnitsDecode)
+{
+    // The library always fragments in 16K units (its own form); an X.691
+    // decoder must read them back, and ours must read Erlang's own fragments.
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    const uint32_t n = 40000;
+    std::vector<uint8_t> src(n);
+    for (uint32_t i = 0; i < n; i++) src[i] = (uint8_t)(i % 251);
+    std::string ours[2];
+    for (int v = 0; v < 2; v++) {
+        Stream s(n + 16);
+        ASSERT_EQ(AsnPerPutOctStrArrUc(&s.s, 0, &s.s.bitPos, src.data(), n, v == 0 ? 1 : 0), 0u);
+        ours[v] = s.used();
+    }
+    std::string body =
+        "  V = list_to_binary([I rem 251 || I <- lists:seq(0, 39999)]),\n"
+        "  {ok, DA} = 'OrvA':decode('T', binary:decode_hex(<<\"" + ours[0] + "\">>)),\n"
+        "  {ok, DU} = 'OrvU':decode('T', binary:decode_hex(<<\"" + ours[1] + "\">>)),\n"
+        "  io:format(\"sameA ~p~n\", [DA =:= V]),\n"
+        "  io:format(\"sameU ~p~n\", [DU =:= V]),\n"
+        "  {ok, EA} = 'OrvA':encode('T', V),\n"
+        "  {ok, EU} = 'OrvU':encode('T', V),\n"
+        "  io:format(\"encA ~s~n\", [H(EA)]),\n"
+        "  io:format(\"encU ~s~n\", [H(EU)]),\n";
+    ErlangRun erl;
+    auto out = erl.run("T ::= OCTET STRING\n", body);
+    EXPECT_EQ(out["sameA"], "true");
+    EXPECT_EQ(out["sameU"], "true");
+    for (const char *k : { "encA", "encU" }) {
+        SCOPED_TRACE(k);
+        Stream in(unhex(out[k]));
+        std::vector<uint8_t> dst(n);
+        uint32_t count = n;
+        ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, dst.data(), &count, k[3] == 'A' ? 1 : 0), 0u);
+        EXPECT_EQ(count, n);
+        EXPECT_EQ(dst, src);
+    }
+}
