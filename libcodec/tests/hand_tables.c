@@ -243,6 +243,14 @@ AsnDescriptor g_HtKDescriptors[K_COUNT] = {
       0LL, 0LL, ASN1_TYPE_CHOICE, AsnPerEncodeCmChoiceExt, AsnPerDecodeCmChoiceDummy),
     K(K_D_OTCHOICE, 0x8, 65535, 2, 0, P2(0, 0), sizeof(HtSmallChoice), { .ot = g_HtKOtMembers + 1 }, 0LL, 0LL,
       ASN1_TYPE_OPENTYPE, AsnPerEncodeOtChoice, AsnPerDecodeOtChoiceDummy),
+    K(K_INTWORDMORE, 0x600, 65535, 0, 0, I2(4, 0), 4, NOM, 0LL, 100000LL, ASN1_TYPE_INTEGER,
+      AsnPerEncodeIntAperWordMore, AsnPerDecodeIntAperWordMore),
+    K(K_INTUPERMAX, 0x200, 65535, 0, 0, I2(4, 1), 4, NOM, 0LL, 4294967295LL, ASN1_TYPE_INTEGER,
+      AsnPerEncodeIntUperMax, AsnPerDecodeIntUperMax),
+    K(K_INTUPERFIXED, 0x200, 65535, 0, 0, I2(2, 0), 2, NOM, 9LL, 9LL, ASN1_TYPE_INTEGER,
+      AsnPerEncodeIntUperFixed, AsnPerDecodeIntUperFixed),
+    K(K_BIT8, 0x200, 65535, 0, 0, I2(1, 0), 1, NOM, 6LL, 6LL, ASN1_TYPE_BSTRING,
+      AsnPerEncodeBitStringInt8Bits, AsnPerDecodeBitStringInt8Bits),
 };
 
 uint32_t ht_descriptor_count(void)

@@ -73,6 +73,10 @@ const std::vector<Row> &rows()
         { "slclist", K_SLCLIST, [](Value &v) { v.as<HtList4>().count = 1, v.b[2] = 0x42; }, "100007400142", nullptr },
         { "cmchoice", K_CMCHOICE, [](Value &v) { v.b[0] = 2, v.b[1] = 1; }, "C0", "C0" },
         { "null", K_NULL, [](Value &) {}, "", "" },
+        { "intwordmore", K_INTWORDMORE, [](Value &v) { v.as<uint32_t>() = 70000; }, "40011170", "40011170" },
+        { "intupermax", K_INTUPERMAX, [](Value &v) { v.as<uint32_t>() = 0xFFFFFFFE; }, "FFFFFFFE", "FFFFFFFE" },
+        { "intuperfixed", K_INTUPERFIXED, [](Value &v) { v.as<uint16_t>() = 9; }, "", "" },
+        { "bit8", K_BIT8, [](Value &v) { v.b[0] = 0x2D; }, "B4", "B4" },
     };
     return r;
 }
