@@ -184,3 +184,25 @@ TEST(CorpusMerge, AllThreeFilesMergeIntoOneSet) {
 
 }  // namespace
 }  // namespace tessar::syntax
+
+namespace tessar::syntax {
+namespace {
+
+// Files without information objects resolve and spawn every assignment.
+TEST(CorpusSpawn, RrcAndLppSpawnEveryAssignment) {
+    for (const char* f : {"rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
+        std::string text = test::read_corpus(f);
+        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
+        auto set = test::build(text);
+        ASSERT_TRUE(set.resolve().ok()) << f;
+        std::vector<node::SpawnedType> types;
+        std::vector<node::SpawnedValue> values;
+        ASSERT_TRUE(set.spawn_types(types).ok()) << f;
+        ASSERT_TRUE(set.spawn_values(values).ok()) << f;
+        EXPECT_EQ(types.size(), set.merged.types.size()) << f;
+        EXPECT_EQ(values.size(), set.merged.values.size()) << f;
+    }
+}
+
+}  // namespace
+}  // namespace tessar::syntax

@@ -213,3 +213,36 @@ TEST(TypeDefSpawn, InheritedPrivateAttributesExpandReferences) {
 
 }  // namespace
 }  // namespace tessar::syntax
+
+namespace tessar::syntax {
+namespace {
+
+TEST(TypeDefSpawn, DeepestNestingTheParserAcceptsBuildsAndSpawns) {
+    // Find the deepest SEQUENCE nesting that parses, then build and spawn it.
+    int deepest = 0;
+    std::string text;
+    for (int depth = 8; depth < 4096; depth *= 2) {
+        std::string t = "T ::= ";
+        for (int i = 0; i < depth; ++i) t += "SEQUENCE { a ";
+        t += "INTEGER";
+        for (int i = 0; i < depth; ++i) t += " }";
+        std::string src = test::module(t);
+        if (!parse_one(Rule::AsnFile, src)) break;
+        deepest = depth;
+        text = std::move(src);
+    }
+    ASSERT_GT(deepest, 0);
+    auto set = test::build(text);
+    auto s = test::spawn_all(set);
+    const node::TypeNode* n = s.get("T");
+    ASSERT_TRUE(n);
+    int levels = 0;
+    while (n->sub.builtin() && !n->sub.builtin()->members.empty()) {
+        n = &n->sub.builtin()->members[0].refer;
+        ++levels;
+    }
+    EXPECT_EQ(levels, deepest);
+}
+
+}  // namespace
+}  // namespace tessar::syntax
