@@ -8,11 +8,19 @@ std::unique_ptr<TypeReference> Referenced::from_node(const Token& token) {
     return std::make_unique<Referenced>(std::string(text_of(token)));
 }
 
+std::string Referenced::walk_key(std::string_view text) const {
+    std::string key = name_;
+    key += '\n';
+    key += text;
+    return key;
+}
+
 Res<i128> Referenced::build_value(std::string_view text, const ModuleIndexes& indexes) const {
     const TypeAssignment* ta = indexes.type(name_);
     if (!ta) return Err{raise2(Error::SyntaxTypeNotFound(name_), __FILE__, __LINE__)};
-    // A chain of references that comes back to this name ends here.
-    ReentryGuard guard(ReentryGuard::Kind::Type, name_);
+    // A chain of references that comes back to this name with the same text
+    // ends here; a nested value has a shorter text and goes on.
+    ReentryGuard guard(ReentryGuard::Kind::Type, walk_key(text));
     if (!guard.entered()) {
         log_at(__FILE__, __LINE__, Level::Error, "Type " + dq(name_) + " refers to itself through its own definition");
         return Err{raise2(Error::SyntaxTypeNotFound(name_), __FILE__, __LINE__)};
@@ -30,7 +38,7 @@ std::optional<ParsedValue> Referenced::parse_value(std::string_view text, const 
         log_at(__FILE__, __LINE__, Level::Error, "Type " + name_ + " not found");
         return std::nullopt;
     }
-    ReentryGuard guard(ReentryGuard::Kind::Type, name_);
+    ReentryGuard guard(ReentryGuard::Kind::Type, walk_key(text));
     if (!guard.entered()) {
         log_at(__FILE__, __LINE__, Level::Error, "Type " + dq(name_) + " refers to itself through its own definition");
         return std::nullopt;

@@ -23,6 +23,9 @@ public:
     std::string_view name() const override { return name_; }
 
 private:
+    // What a walk through this reference is keyed by: the name and the text.
+    std::string walk_key(std::string_view text) const;
+
     std::string name_;
 };
 

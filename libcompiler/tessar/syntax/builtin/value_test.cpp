@@ -73,11 +73,15 @@ TEST(ValueReaders, Table) {
         // One element that cannot be read makes the whole value unreadable.
         {"SEQUENCE OF INTEGER", "{ 1, x, 3 }", "error SyntaxAsn1ScriptParse"},
         {"Other", "TRUE", "Direct(Int(1))"},
+        {"CHOICE { a INTEGER, b T }", "b : b : a : 5",
+         "Direct(Members([MemberValue { name: Some(\"b\"), value: Direct(Members([MemberValue { name: Some(\"b\"), "
+         "value: Direct(Members([MemberValue { name: Some(\"a\"), value: Direct(Int(5)) }])) }])) }]))"},
+        {"Loop", "TRUE", "error SyntaxAsn1ScriptParse"},
         {"Missing", "TRUE", "error SyntaxAsn1ScriptParse"},
         {"Missing", "name", "Reference(\"name\")"},
     };
     for (const auto& c : cases) {
-        std::string got = read(std::string("T ::= ") + c.type + "\nOther ::= BOOLEAN", c.value);
+        std::string got = read(std::string("T ::= ") + c.type + "\nOther ::= BOOLEAN\nLoop ::= Loop2\nLoop2 ::= Loop", c.value);
         if (std::string_view(c.result).starts_with("error ")) got = got.substr(0, got.find('('));
         EXPECT_EQ(got, c.result) << c.type << " := " << c.value;
     }
@@ -100,6 +104,7 @@ TEST(ValueReaders, LogLines) {
         {"CHOICE { a INTEGER }", "x : 5", "Member \"x\" not found when parsing value: \"x : 5\""},
         {"SEQUENCE { a INTEGER }", "{ z 1 }", "Member name \"z\" not found. Script: \"{ z 1 }\""},
         {"Missing", "TRUE", "Type Missing not found"},
+        {"Loop\nLoop ::= T", "TRUE", "Type \"Loop\" refers to itself through its own definition"},
     };
     for (const auto& c : cases) {
         std::string log;
