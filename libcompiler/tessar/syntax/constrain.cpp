@@ -212,7 +212,7 @@ std::optional<node::TypeNodeContentCstr> content_cstr(const Constraint& c, const
     if (!n) return std::nullopt;
     if (const auto* b = n->sub.builtin()) {
         log_at(__FILE__, 495, Level::Warn,
-               "Nested type with ContentsConstraint not supported. " + node::debug_text(*b));
+               "Nested type with ContentsConstraint not supported. " + tessar_log::debug_pretty(*b));
         return std::nullopt;
     }
     return node::TypeNodeContentCstr{*n->sub.ref_name(), c.encoded_by};

@@ -186,12 +186,12 @@ Res<node::SpawnedType> spawn_type(const TypeAssignment& a, const ModuleIndexes& 
     return node::SpawnedType{std::move(*n), a.name, a.transfer_syntax};
 }
 
-Res<node::SpawnedValue> spawn_value(const ValueAssignment& a, const ModuleIndexes& indexes) {
+Res<SpawnedValueRecord> spawn_value(const ValueAssignment& a, const ModuleIndexes& indexes) {
     auto n = TypeDef::spawn(*a.def, SpawnOrigin{"anonymous", kNoTransferSyntax}, indexes);
     if (!n) return Err{std::move(n).error()};
     auto v = a.def->builtin.builtin().parse_builtin_value(a.value, indexes);
     if (!v) return Err{std::move(v).error()};
-    node::SpawnedValue out;
+    SpawnedValueRecord out;
     out.name = a.name;
     out.node = std::make_unique<node::TypeNode>(std::move(*n));
     out.value = std::move(*v);
@@ -210,7 +210,7 @@ Done Module::spawn_types(std::vector<node::SpawnedType>& out) const {
     return {};
 }
 
-Done Module::spawn_values(std::vector<node::SpawnedValue>& out) const {
+Done Module::spawn_values(std::vector<SpawnedValueRecord>& out) const {
     ModuleIndexes idx;
     idx.values = index_by_name(values);
     idx.types = index_by_name(types);
@@ -270,6 +270,6 @@ Done ModuleSet::resolve() {
 }
 
 Done ModuleSet::spawn_types(std::vector<node::SpawnedType>& out) const { return merged.spawn_types(out); }
-Done ModuleSet::spawn_values(std::vector<node::SpawnedValue>& out) const { return merged.spawn_values(out); }
+Done ModuleSet::spawn_values(std::vector<SpawnedValueRecord>& out) const { return merged.spawn_values(out); }
 
 }  // namespace tessar::syntax

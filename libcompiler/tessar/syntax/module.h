@@ -19,6 +19,12 @@
 
 namespace tessar::syntax {
 
+// A spawned value assignment together with the value its type read from
+// the assignment's text.
+struct SpawnedValueRecord : node::SpawnedValue {
+    ParsedValue value;
+};
+
 struct Module {
     std::string name;
     std::vector<ValueAssignment> values;
@@ -47,7 +53,7 @@ struct Module {
     void merge_into(Module& target);
     Done resolve();
     Done spawn_types(std::vector<node::SpawnedType>& out) const;
-    Done spawn_values(std::vector<node::SpawnedValue>& out) const;
+    Done spawn_values(std::vector<SpawnedValueRecord>& out) const;
 };
 
 class ModuleSet {
@@ -60,7 +66,7 @@ public:
     void merge_into(ModuleSet& target) &&;
     Done resolve();
     Done spawn_types(std::vector<node::SpawnedType>& out) const;
-    Done spawn_values(std::vector<node::SpawnedValue>& out) const;
+    Done spawn_values(std::vector<SpawnedValueRecord>& out) const;
 
     std::vector<Module> modules;
     Module merged;
@@ -78,6 +84,6 @@ private:
 
 // The spawned record of one assignment.
 Res<node::SpawnedType> spawn_type(const TypeAssignment& a, const ModuleIndexes& indexes);
-Res<node::SpawnedValue> spawn_value(const ValueAssignment& a, const ModuleIndexes& indexes);
+Res<SpawnedValueRecord> spawn_value(const ValueAssignment& a, const ModuleIndexes& indexes);
 
 }  // namespace tessar::syntax

@@ -126,7 +126,7 @@ TEST(ModuleSet, ValueTypesIgnoreTheModuleTagDefault) {
                             "T ::= SEQUENCE { a INTEGER, b BOOLEAN }",
                             "AUTOMATIC TAGS"));
     ASSERT_TRUE(set.resolve().ok());
-    std::vector<node::SpawnedValue> values;
+    std::vector<SpawnedValueRecord> values;
     ASSERT_TRUE(set.spawn_values(values).ok());
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].name, "v");
@@ -196,7 +196,7 @@ TEST(CorpusSpawn, RrcAndLppSpawnEveryAssignment) {
         auto set = test::build(text);
         ASSERT_TRUE(set.resolve().ok()) << f;
         std::vector<node::SpawnedType> types;
-        std::vector<node::SpawnedValue> values;
+        std::vector<SpawnedValueRecord> values;
         ASSERT_TRUE(set.spawn_types(types).ok()) << f;
         ASSERT_TRUE(set.spawn_values(values).ok()) << f;
         EXPECT_EQ(types.size(), set.merged.types.size()) << f;

@@ -331,8 +331,8 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
 }
 
 void merge_tag_cstr(const TypeNodeTagCstr& from, TypeNodeTagCstr& into) {
-    log_at(__FILE__, 214, Level::Debug, "Merge From <<< " + node::debug_text(from));
-    log_at(__FILE__, 215, Level::Debug, "Merge Into >>> " + node::debug_text(into));
+    log_at(__FILE__, 214, Level::Debug, "Merge From <<< " + tessar_log::debug_text(from));
+    log_at(__FILE__, 215, Level::Debug, "Merge Into >>> " + tessar_log::debug_text(into));
     if (from.tag_number && into.tag_number) {
         into.tag_number->first = from.tag_number->first;
         if (from.tag_number->second != kI128Max) into.tag_number->second = from.tag_number->second;
