@@ -1,0 +1,20 @@
+// Region growth and shrinking.
+#pragma once
+
+#include <stdint.h>
+
+#include "region.h"
+
+namespace wuq {
+
+// Makes room for at least n more units; true when the caller should search again.
+bool region_grow(MemState* st, AllocRegion* region, uint32_t n);
+// Unmaps the unused tail; true when something was cut.
+bool region_shrink(MemState* st, AllocRegion* region);
+
+#if !WUQ_MT
+// Units taken at the start of region k (0 to 3) by its first reservation.
+uint32_t start_offset_for(unsigned cpu, unsigned k, uint32_t unit_size);
+#endif
+
+}  // namespace wuq
