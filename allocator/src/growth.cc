@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include "arch.h"
 #include "mapping.h"
 
 namespace wuq {
@@ -186,6 +187,156 @@ bool region_shrink(MemState* st, AllocRegion* r) {
   return true;
 }
 
-#endif  // !WUQ_MT
+#else  // WUQ_MT
+
+namespace {
+
+inline uint64_t round_to(uint64_t x, uint64_t g) { return (x + g - 1) / g * g; }
+
+void publish(MemState* st, AllocRegion* r) {
+  __atomic_store_n(&st->region_bounds[r->id].base, r->base, __ATOMIC_RELAXED);
+  __atomic_store_n(&st->region_bounds[r->id].length, r->length, __ATOMIC_RELEASE);
+}
+
+void advise_new_mapping(AllocRegion* r, void* p, uint64_t size, bool first) {
+  if (r->id == kPageRegionMt) {
+    advise_retry(p, size, MADV_NOHUGEPAGE);
+    if (first) r->release_page = r->sys_page;
+    return;
+  }
+  if (r->sys_page == 4096) {
+    advise_retry(p, size, MADV_HUGEPAGE);
+    if (first) r->release_page = (uint32_t)kHugePage;
+  } else {
+    advise_retry(p, size, MADV_NOHUGEPAGE);
+    if (first) r->release_page = r->sys_page;
+  }
+}
+
+// Units kept unused at the start of a region so that first objects of
+// different processes and processors fall on different cache sets.
+void take_start_offset(MemState* st, AllocRegion* r) {
+  (void)st;
+  const uint32_t per_granule = r->granule / r->unit_size;
+  if (r->id > 18 || per_granule < 8) return;
+  unsigned cpu = 0, node = 0;
+  if (g_os.getcpu(&cpu, &node) != 0) cpu = node = 0;
+  const uint64_t v = (uint64_t)cpu * 0x1B6B0F22406AF82Bull + (uint64_t)node * 0x17B1E0CEE25DD821ull +
+                     cycle_counter() * 0x6E11C48B235C0819ull + (uint64_t)r->id * 0x5977D8509E07C06Bull;
+  const uint32_t bound = per_granule < 1024 ? per_granule : 1024;
+  const uint32_t w = (uint32_t)((v >> 32) % bound);
+  for (uint32_t u = 0; u < w; u++) r->bitmap[u >> 3] |= (uint8_t)(1u << (u & 7));
+  r->hint = r->high_water = r->peak_high_water = r->start_offset = w;
+  r->free -= w;
+}
+
+}  // namespace
+
+bool region_grow(MemState* st, AllocRegion* r, uint32_t n) {
+  if (!__atomic_load_n(&r->may_grow, __ATOMIC_RELAXED)) return false;
+  const uint64_t l0 = __atomic_load_n(&r->length, __ATOMIC_RELAXED);
+  while (__atomic_exchange_n(&r->grow_lock.word, (uint64_t)1, __ATOMIC_ACQ_REL) != 0) {
+    spin_backoff();
+    if (__atomic_load_n(&r->length, __ATOMIC_RELAXED) > l0) return true;
+    if (!__atomic_load_n(&r->may_grow, __ATOMIC_RELAXED)) return false;
+  }
+  const uint64_t unit = r->unit_size;
+  const uint64_t size = round_to((uint64_t)n * unit, r->granule);
+  if (r->length != 0) {
+    if ((uint64_t)r->capacity * unit < r->length + size) {
+      r->grow_lock.unlock();
+      return false;
+    }
+    const uint64_t addr = r->base + r->length;
+    void* p = map_pages((void*)addr, size);
+    if ((uint64_t)p != addr) {
+      if (p) {
+        count_mapped(st, size);
+        unmap_pages(p, size);
+        count_unmapped(st, size);
+      }
+      r->may_grow = 0;
+      r->grow_lock.unlock();
+      map_warning(addr, size);
+      return false;
+    }
+    count_mapped(st, size);
+    advise_new_mapping(r, p, size, false);
+    r->bitmap_lock.lock();
+    region_extend(st, r, r->length + size);
+    publish(st, r);
+    r->bitmap_lock.unlock();
+    r->grow_lock.unlock();
+    return true;
+  }
+  if (r->capacity < n) {
+    r->grow_lock.unlock();
+    return false;
+  }
+  uint64_t addr = 0;
+  void* p = nullptr;
+  for (uint64_t m = 1; (addr = r->slot_base + (m << kWindowShift)) <= kAddressTop; m++) {
+    p = map_pages((void*)addr, size);
+    if ((uint64_t)p == addr) break;
+    if (p) {
+      count_mapped(st, size);
+      unmap_pages(p, size);
+      count_unmapped(st, size);
+    }
+    p = nullptr;
+  }
+  if (!p) {
+    r->may_grow = 0;
+    r->grow_lock.unlock();
+    for (uint64_t m = 1; r->slot_base + (m << kWindowShift) <= kAddressTop; m++)
+      map_warning(r->slot_base + (m << kWindowShift), size);
+    return false;
+  }
+  count_mapped(st, size);
+  advise_new_mapping(r, p, size, true);
+  r->bitmap_lock.lock();
+  r->base = addr;
+  region_extend(st, r, size);
+  publish(st, r);
+  take_start_offset(st, r);
+  r->bitmap_lock.unlock();
+  r->grow_lock.unlock();
+  return true;
+}
+
+// Caller holds bitmap_lock and grow_lock.
+bool region_shrink(MemState* st, AllocRegion* r) {
+  const uint64_t g = r->granule;
+  const uint64_t used = round_to((uint64_t)r->high_water * r->unit_size, g);
+  if (r->length < used + g) return false;
+  const uint64_t cut = (r->length - used) / g * g;
+  const uint32_t old_total = r->total;
+  r->length -= cut;
+  r->total = (uint32_t)(r->length / r->unit_size);
+  r->free -= old_total - r->total;
+  unmap_pages((void*)(r->base + r->length), cut);
+  count_unmapped(st, cut);
+  r->may_grow = 1;
+  r->min_slack += g;
+  publish(st, r);
+  return true;
+}
+
+namespace {
+bool shrink_rule_holds(const AllocRegion* r) {
+  const uint64_t g = r->granule, unit = r->unit_size;
+  const uint64_t quarter = round_to(round_to((uint64_t)r->peak_high_water * unit, g) / 4, g);
+  const uint64_t keep = round_to((uint64_t)r->high_water * unit, g) + (quarter > r->min_slack ? quarter : r->min_slack);
+  return r->length >= keep;
+}
+}  // namespace
+
+void region_try_shrink(MemState* st, AllocRegion* r) {
+  if (!shrink_rule_holds(r) || !r->grow_lock.try_lock()) return;
+  if (r->shrink_enabled && shrink_rule_holds(r)) region_shrink(st, r);
+  r->grow_lock.unlock();
+}
+
+#endif  // WUQ_MT
 
 }  // namespace wuq

@@ -9,6 +9,7 @@
 
 #include "copyfill.h"
 #include "growth.h"
+#include "sort.h"
 
 namespace wuq {
 namespace {
@@ -74,7 +75,22 @@ void count_mapped(MemState* st, uint64_t len) {
 #if WUQ_MT
   const uint64_t mapped = __atomic_add_fetch(&st->mapped_bytes, len, __ATOMIC_RELAXED);
   const uint64_t now = mapped - __atomic_load_n(&st->unmapped_bytes, __ATOMIC_RELAXED);
-  if (now > st->peak_bytes) st->peak_bytes = now;
+  if (now > __atomic_load_n(&st->peak_bytes, __ATOMIC_RELAXED))
+    __atomic_store_n(&st->peak_bytes, now, __ATOMIC_RELAXED);
+  // The 2 GiB switch: once the process has been large, regions may shrink
+  // and large free areas go back to the system.
+  if (__atomic_load_n(&st->peak_bytes, __ATOMIC_RELAXED) > 0x7FFFFFFF) {
+    if (!__atomic_load_n(&st->shrink_switched, __ATOMIC_RELAXED)) {
+      __atomic_store_n(&st->shrink_switched, 1, __ATOMIC_RELAXED);
+      for (unsigned i = 0; i < kRegionCount; i++)
+        __atomic_store_n(&st->regions[i].shrink_enabled, 1, __ATOMIC_RELAXED);
+    }
+    if (!__atomic_load_n(&st->area_switched, __ATOMIC_RELAXED)) {
+      __atomic_store_n(&st->area_switched, 1, __ATOMIC_RELAXED);
+      for (unsigned i = 0; i < kRegionCount; i++)
+        __atomic_store_n(&st->regions[i].area_release_enabled, 1, __ATOMIC_RELAXED);
+    }
+  }
 #else
   st->mapped_bytes += len;
   st->current_bytes = st->mapped_bytes - st->unmapped_bytes;
@@ -113,6 +129,38 @@ bool lower_high_water(AllocRegion* r) {
   return false;
 }
 
+#if WUQ_MT
+// Hands a large stretch of free units around a released run back with
+// MADV_FREE, in whole granules not already returned.
+void release_free_area(AllocRegion* r, uint32_t u, uint32_t n) {
+  const uint8_t* bm = r->bitmap;
+  const uint64_t mid = (uint64_t)u + n / 2;
+  const uint64_t top = r->total / 8;
+  uint64_t c = mid >> 3;
+  if (bm[c] != 0) {
+    if (mid >= 8 && bm[c - 1] == 0)
+      c = c - 1;
+    else if (c < top && bm[c + 1] == 0)
+      c = c + 1;
+    else
+      return;
+  }
+  uint64_t lo = c, hi = c;
+  while (lo > 0 && bm[lo - 1] == 0) lo--;
+  while (hi < top && bm[hi + 1] == 0) hi++;
+  const uint64_t unit = r->unit_size, granule = r->granule;
+  if ((hi - lo + 1) * 8 * unit <= 0x1FFFFFF) return;
+  uint64_t g1 = (8 * lo * unit + granule - 1) / granule;
+  uint64_t g2 = 8 * (hi + 1) * unit / granule;
+  if (g1 >= g2) return;
+  while (g1 < g2 && r->page_state[g1] == 2) g1++;
+  while (g2 > g1 && r->page_state[g2 - 1] == 2) g2--;
+  if (g1 >= g2 || (g2 - g1) * granule <= 0x1FFFFFF) return;
+  advise_retry((void*)(r->base + g1 * granule), (g2 - g1) * granule, MADV_FREE);
+  for (uint64_t g = g1; g < g2; g++) r->page_state[g] = 2;
+}
+#endif
+
 }  // namespace
 
 void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, unsigned flags) {
@@ -121,7 +169,7 @@ void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, un
   if (r->hint > u) r->hint = u;
   r->free += n;
 #if WUQ_MT
-  const bool page_region = r->id == 19;
+  const bool page_region = r->id == kPageRegionMt;
 #else
   const bool page_region = r->id == kPageRegion;
 #endif
@@ -144,7 +192,8 @@ void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, un
   const bool lowered = lower_high_water(r);
 #if WUQ_MT
   (void)lowered;
-  // Large free areas go back to the system in release_free_area (multi-thread build).
+  if ((flags & kReleaseArea) && r->area_release_enabled && r->length > 0x1FFFFFF)
+    release_free_area(r, u, n);
 #else
   if ((flags & kReleaseShrink) && st->current_bytes > 0x60000000 && lowered) {
     if (region_shrink(st, r)) return;
@@ -169,3 +218,44 @@ void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, un
 }
 
 }  // namespace wuq
+
+#if WUQ_MT
+namespace wuq {
+
+void region_free_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, bool shrink, bool release) {
+  r->bitmap_lock.lock();
+  region_release_run(st, r, u, n, release ? kReleaseArea : 0);
+  if (shrink && r->shrink_enabled) region_try_shrink(st, r);
+  r->bitmap_lock.unlock();
+}
+
+void region_free_batch(RunCacheEntry* entries, uint32_t* slots, MemState* st, uint32_t n) {
+  RunCacheEntry& e = entries[n];
+  if (e.count <= 1) return;
+  uint32_t* runs = slots + e.stack_base;
+  sort_u32_desc(runs, 0, e.count - 1);
+  const uint32_t give = e.count / 2;
+  AllocRegion* r = &st->regions[kRecordPoolRegion];
+  r->bitmap_lock.lock();
+  for (uint32_t i = 0; i < give; i++) region_release_run(st, r, runs[i], n, 0);
+  r->bitmap_lock.unlock();
+  for (uint32_t i = give; i < e.count; i++) runs[i - give] = runs[i];
+  e.count = (uint16_t)(e.count - give);
+}
+
+void region_free_all_batches(RunCacheEntry* entries, uint32_t* slots, MemState* st) {
+  bool any = false;
+  for (uint32_t n = 1; n <= 56; n++) any |= entries[n].count != 0;
+  if (!any) return;
+  AllocRegion* r = &st->regions[kRecordPoolRegion];
+  r->bitmap_lock.lock();
+  for (uint32_t n = 1; n <= 56; n++) {
+    for (uint32_t i = 0; i < entries[n].count; i++)
+      region_release_run(st, r, slots[entries[n].stack_base + i], n, 0);
+    entries[n].count = 0;
+  }
+  r->bitmap_lock.unlock();
+}
+
+}  // namespace wuq
+#endif

@@ -24,6 +24,16 @@ enum : unsigned {
 
 void region_release_run(MemState* st, AllocRegion* region, uint32_t u, uint32_t n, unsigned flags);
 
+#if WUQ_MT
+// Locked release; `shrink` applies the shrink rule, `release` the area release.
+void region_free_run(MemState* st, AllocRegion* region, uint32_t u, uint32_t n, bool shrink,
+                     bool release);
+// Returns the highest half of a full batch of record-pool runs of length n.
+void region_free_batch(RunCacheEntry* entries, uint32_t* slots, MemState* st, uint32_t n);
+// Returns every cached record-pool run (thread exit).
+void region_free_all_batches(RunCacheEntry* entries, uint32_t* slots, MemState* st);
+#endif
+
 // Accounting of a new mapping / an unmapping in the process-wide counters.
 void count_mapped(MemState* st, uint64_t len);
 void count_unmapped(MemState* st, uint64_t len);

@@ -143,6 +143,22 @@ struct OsOps {
 extern OsOps g_os;
 void os_ops_reset();  // back to the real system calls
 
+#if WUQ_MT
+struct RegionBounds {
+  uint64_t base, length;
+};
+// One length class of a thread's cache of record-pool runs: `count` first
+// units of free runs at slots stack_base .. stack_base + count - 1.
+struct RunCacheEntry {
+  uint32_t stack_base;
+  uint16_t capacity;
+  uint16_t count;
+};
+constexpr unsigned kRecordPoolRegion = 20;
+constexpr unsigned kPageRegionMt = 19;
+constexpr uint64_t kMetaCursorStart = 0x70000B600000ull;
+#endif
+
 // Process-wide memory state shared by the region code.
 struct MemState {
   AllocRegion regions[kRegionCount];
@@ -150,7 +166,12 @@ struct MemState {
   uint64_t mapped_bytes;
   uint64_t unmapped_bytes;
   uint64_t peak_bytes;
-#if !WUQ_MT
+#if WUQ_MT
+  RegionBounds region_bounds[32];
+  uint64_t meta_cursor;
+  uint8_t shrink_switched;  // once-only flags of the 2 GiB switch
+  uint8_t area_switched;
+#else
   uint64_t current_bytes;
   uint64_t huge_page_budget;
   uint64_t huge_pages_in_use;
@@ -168,7 +189,9 @@ uint64_t release_group(uint32_t unit_size);
 
 // Sets up region `id` of `st` on caller-supplied bitmaps (zeroed, sized with
 // bitmap_bytes). `capacity` may be smaller than the build's for tests.
-void region_init(MemState* st, unsigned id, uint8_t* bitmap, uint8_t* huge_bitmap,
+// `extra` is the huge-page bitmap (single-thread) or the page-state bytes
+// (multi-thread, capacity * unit_size / granule + 2 bytes).
+void region_init(MemState* st, unsigned id, uint8_t* bitmap, uint8_t* extra,
                  uint8_t* unit_class, uint32_t capacity, uint32_t sys_page);
 
 // Fills a run dispatch table (entries 0 and 1: the single-unit search).
@@ -183,12 +206,31 @@ RunAllocFn run_allocator(unsigned n);  // n = 1 .. 56
 int region_alloc_runs(MemState* st, AllocRegion* region, uint32_t n, uint32_t* units_out,
                       int count, bool may_grow);
 
-// Region and unit of an address, or null.
+// Region of an address, or null.
+#if WUQ_MT
 inline AllocRegion* region_of(MemState* st, uint64_t p) {
-  const uint64_t id = (p >> kSlotShift) & ((1u << (kWindowShift - kSlotShift)) - 1);
+  const uint64_t id = (p >> kSlotShift) & 31;
+  const RegionBounds& b = st->region_bounds[id];
+  return p - b.base < b.length ? &st->regions[id] : nullptr;
+}
+inline uint32_t region_unit(const AllocRegion* r, uint64_t p) {
+  const uint64_t off = p & kSlotMask;
+  return r->id == 0 ? (uint32_t)(off / 70016) : unit_of_offset(off, r->reciprocal);
+}
+// Accounts a mapping that now has `length` bytes (bitmap_lock held).
+void region_extend(MemState* st, AllocRegion* region, uint64_t length);
+// Marks the granules under new runs as in use.
+void region_mark_pages(AllocRegion* region, uint32_t n, const uint32_t* units, int count);
+#else
+inline AllocRegion* region_of(MemState* st, uint64_t p) {
+  const uint64_t id = (p >> kSlotShift) & 7;
   if (id >= kRegionCount) return nullptr;
   AllocRegion* r = &st->regions[id];
   return p - r->base < r->length ? r : nullptr;
 }
+inline uint32_t region_unit(const AllocRegion* r, uint64_t p) {
+  return (uint32_t)((p & kSlotMask) / r->unit_size);
+}
+#endif
 
 }  // namespace wuq

@@ -24,7 +24,7 @@ struct TestRegions {
     huge.resize(wuq::kRegionCount);
     for (unsigned id = 0; id < wuq::kRegionCount; id++) {
       bitmaps[id].assign(wuq::bitmap_bytes(capacity), 0);
-      huge[id].assign(4096, 0);
+      huge[id].assign(65536, 0);
       wuq::region_init(&st, id, bitmaps[id].data(), huge[id].data(), nullptr, capacity, 4096);
     }
     wuq::fill_run_dispatch(st.run_dispatch);
