@@ -94,3 +94,21 @@ inline void load32_stream(const unsigned char* p, v16& a, v16& b) {
 #endif
 
 }  // namespace wuq
+
+namespace wuq {
+// An identity of the calling thread that costs one instruction to read: the
+// thread pointer.
+inline uint64_t thread_self() {
+#if defined(__aarch64__)
+  uint64_t v;
+  __asm__("mrs %0, tpidr_el0" : "=r"(v));
+  return v;
+#elif defined(__x86_64__)
+  uint64_t v;
+  __asm__("mov %%fs:0, %0" : "=r"(v));
+  return v;
+#else
+  return 1;
+#endif
+}
+}  // namespace wuq

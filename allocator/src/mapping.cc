@@ -224,7 +224,7 @@ namespace wuq {
 
 void region_free_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, bool shrink, bool release) {
   r->bitmap_lock.lock();
-  region_release_run(st, r, u, n, release ? kReleaseArea : 0);
+  region_release_run(st, r, u, n, release ? (unsigned)kReleaseArea : 0u);
   if (shrink && r->shrink_enabled) region_try_shrink(st, r);
   r->bitmap_lock.unlock();
 }
