@@ -152,6 +152,13 @@ WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
   Allocator& a = allocator();
   ClassCache* cc = &a.caches[a.class_index[((size + 3) >> 2) & kClassTableMask]];
   if (WUQ_LIKELY(cc->count >= 1 && size <= kLargestClass)) return a.slots[cc->stack_base + --cc->count];
+  if (size <= kSecondaryLimit) {
+    SecondaryList& sl = a.secondary[cc->class_index & 63];
+    if (void* p = sl.head) {
+      sl.head = *(void**)p;
+      return p;
+    }
+  }
   return malloc_slow(size);
 }
 
@@ -164,6 +171,13 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
     const int saved = errno;
     cache_flush(cc);
     errno = saved;
+    return;
+  }
+  const uint64_t g = (uint64_t)ptr - (uint64_t)a.small_area;
+  if (g < a.small_cursor) {
+    SecondaryList& sl = a.secondary[a.small_owner[g >> 7] & 63];
+    *(void**)ptr = sl.head;
+    sl.head = ptr;
     return;
   }
   if (!ptr) return;

@@ -16,7 +16,8 @@
 #if !WUQ_MT
 
 extern "C" {
-WUQ_EXPORT alignas(2 << 20) wuq::Allocator WUQ_API(the_allocator);
+__attribute__((visibility("hidden"))) alignas(2 << 20) wuq::Allocator wuq_allocator_object;
+WUQ_EXPORT extern wuq::Allocator WUQ_API(the_allocator) __attribute__((alias("wuq_allocator_object")));
 
 WUQ_EXPORT void* WUQ_API(__wrap_dlsym)(void* handle, const char* name) { return dlsym(handle, name); }
 }
@@ -24,8 +25,6 @@ WUQ_EXPORT void* WUQ_API(__wrap_dlsym)(void* handle, const char* name) { return 
 namespace wuq {
 
 const char* g_thp_path = "/sys/kernel/mm/transparent_hugepage/enabled";
-
-Allocator& allocator() { return WUQ_API(the_allocator); }
 
 void die(const char* message, size_t len) {
   (void)g_os.write(2, message, len);

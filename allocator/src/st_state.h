@@ -124,7 +124,6 @@ uint8_t read_thp_mode();
 // Budget of WUQMALLOC_HUGE_PAGE_NUM: its value when at least 1, else 0.
 uint64_t parse_huge_budget(const char* text);
 
-Allocator& allocator();
 void allocator_setup();
 void ensure_tables();
 void* small_alloc(size_t size, bool force);
@@ -154,8 +153,15 @@ void* malloc_slow(size_t size);
 
 }  // namespace wuq
 
+// The object itself is reached through a hidden name (no GOT load on the
+// fast paths); `the_allocator` is its exported alias.
 extern "C" {
+__attribute__((visibility("hidden"))) extern wuq::Allocator wuq_allocator_object;
 WUQ_EXPORT extern wuq::Allocator WUQ_API(the_allocator);
 }
+
+namespace wuq {
+inline Allocator& allocator() { return wuq_allocator_object; }
+}  // namespace wuq
 
 #endif

@@ -224,8 +224,8 @@ TEST(Free, LeavesErrnoAlone) {
 }
 
 TEST(Free, ForeignPointersGoToTheNextAllocator) {
-  void* p = malloc(300);  // glibc
-  void* q = aligned_alloc(4096, 4096);
+  void* volatile p = malloc(300);  // glibc
+  void* volatile q = aligned_alloc(4096, 4096);
   EXPECT_EQ(wuq::usable_size(p), 0u);
   EXPECT_EQ(wuq_malloc_usable_size(p), malloc_usable_size(p));
   wuq_free(p);
