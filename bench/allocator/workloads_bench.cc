@@ -85,6 +85,7 @@ void BM_trees(benchmark::State& state) {
 
 void BM_realloc(benchmark::State& state) {
   const size_t target = (size_t)state.range(0);
+  const uint32_t step = (uint32_t)state.range(1);
   Rng rng{777};
   for (auto _ : state) {
     char* bufs[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -94,7 +95,7 @@ void BM_realloc(benchmark::State& state) {
       growing = false;
       for (int b = 0; b < 4; b++) {
         if (len[b] >= target) continue;
-        const size_t add = 1 + rng.next() % 200;
+        const size_t add = 1 + rng.next() % step;
         bufs[b] = (char*)realloc(bufs[b], len[b] + add);
         bufs[b][len[b]] = 'x';
         len[b] += add;
@@ -108,7 +109,7 @@ void BM_realloc(benchmark::State& state) {
 BENCHMARK(BM_churn)->Name("churn/small")->Args({10000, 1024});
 BENCHMARK(BM_churn)->Name("churn/mixed")->Args({4000, 65536});
 BENCHMARK(BM_trees)->Name("trees")->Arg(5);
-BENCHMARK(BM_realloc)->Name("realloc/64KiB")->Arg(65536);
-BENCHMARK(BM_realloc)->Name("realloc/1MiB")->Arg(1 << 20);
+BENCHMARK(BM_realloc)->Name("realloc/64KiB")->Args({65536, 200});
+BENCHMARK(BM_realloc)->Name("realloc/1MiB")->Args({1 << 20, 4096});
 
 }  // namespace
