@@ -19,26 +19,27 @@ constexpr size_t kMaxRequest = (size_t)PTRDIFF_MAX;
 constexpr uint64_t kLargeUnit = 264064;
 
 // A call from a second thread while another call is inside the allocator
-// would corrupt the heap: stop with a message instead. Best effort: two
-// threads entering at the very same moment can both pass.
+// would corrupt the heap: stop with a message instead. Best effort, kept to a
+// compare and two stores per call: two threads entering at the very same
+// moment both pass, and a nested call (only the set-up's dlsym may allocate,
+// while the state is 1) is let through and leaves the outer call unmarked.
+[[noreturn]] __attribute__((noinline, cold)) void overlap() {
+  static const char kMsg[] =
+      "wuqmalloc: the single-thread allocator was called from two threads at once; "
+      "use libwuqmallocmt in multi-threaded programs\n";
+  die(kMsg, sizeof kMsg - 1);
+}
+
+inline void enter(Allocator& a) {
+  if (WUQ_UNLIKELY(a.owner_thread != 0) && a.state != 1) overlap();
+  a.owner_thread = 1;
+}
+inline void leave(Allocator& a) { a.owner_thread = 0; }
+
 class CallGuard {
  public:
-  CallGuard() : a_(allocator()), prev_(a_.owner_thread) {
-    const uint64_t self = thread_self();
-    if (WUQ_UNLIKELY(prev_ != 0 && prev_ != self)) overlap();
-    a_.owner_thread = self;
-  }
-  ~CallGuard() { a_.owner_thread = prev_; }
-
- private:
-  [[noreturn]] __attribute__((noinline, cold)) static void overlap() {
-    static const char kMsg[] =
-        "wuqmalloc: the single-thread allocator was called from two threads at once; "
-        "use libwuqmallocmt in multi-threaded programs\n";
-    die(kMsg, sizeof kMsg - 1);
-  }
-  Allocator& a_;
-  uint64_t prev_;
+  CallGuard() { enter(allocator()); }
+  ~CallGuard() { leave(allocator()); }
 };
 
 inline void push(Allocator& a, ClassCache* cc, void* p) {
@@ -143,47 +144,77 @@ void release(void* ptr) {
   if (a.next.free) a.next.free(ptr);
 }
 
+namespace {
+
+__attribute__((noinline)) void* malloc_slow_leave(size_t size) {
+  void* p = malloc_slow(size);
+  leave(allocator());
+  return p;
+}
+
+__attribute__((noinline)) void flush_leave(ClassCache* cc) {
+  const int saved = errno;
+  cache_flush(cc);
+  errno = saved;
+  leave(allocator());
+}
+
+__attribute__((noinline)) void release_leave(void* ptr) {
+  const int saved = errno;
+  release(ptr);
+  errno = saved;
+  leave(allocator());
+}
+
+}  // namespace
 }  // namespace wuq
 
 extern "C" {
 
 WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
-  CallGuard guard;
   Allocator& a = allocator();
+  enter(a);
   ClassCache* cc = &a.caches[a.class_index[((size + 3) >> 2) & kClassTableMask]];
-  if (WUQ_LIKELY(cc->count >= 1 && size <= kLargestClass)) return a.slots[cc->stack_base + --cc->count];
+  if (WUQ_LIKELY(cc->count >= 1 && size <= kLargestClass)) {
+    void* p = a.slots[cc->stack_base + --cc->count];
+    leave(a);
+    return p;
+  }
   if (size <= kSecondaryLimit) {
     SecondaryList& sl = a.secondary[cc->class_index & 63];
     if (void* p = sl.head) {
       sl.head = *(void**)p;
+      leave(a);
       return p;
     }
   }
-  return malloc_slow(size);
+  return malloc_slow_leave(size);
 }
 
 WUQ_EXPORT void WUQ_API(free)(void* ptr) {
-  CallGuard guard;
   Allocator& a = allocator();
+  enter(a);
   if (ClassCache* cc = region_class(a, (uint64_t)ptr)) {
     a.slots[cc->stack_base + cc->count] = ptr;
-    if (WUQ_LIKELY(++cc->count < cc->limit)) return;
-    const int saved = errno;
-    cache_flush(cc);
-    errno = saved;
-    return;
+    if (WUQ_LIKELY(++cc->count < cc->limit)) {
+      leave(a);
+      return;
+    }
+    return flush_leave(cc);
   }
   const uint64_t g = (uint64_t)ptr - (uint64_t)a.small_area;
   if (g < a.small_cursor) {
     SecondaryList& sl = a.secondary[a.small_owner[g >> 7] & 63];
     *(void**)ptr = sl.head;
     sl.head = ptr;
+    leave(a);
     return;
   }
-  if (!ptr) return;
-  const int saved = errno;
-  release(ptr);
-  errno = saved;
+  if (!ptr) {
+    leave(a);
+    return;
+  }
+  return release_leave(ptr);
 }
 
 WUQ_EXPORT void* WUQ_API(calloc)(size_t count, size_t size) {

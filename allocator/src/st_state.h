@@ -90,7 +90,7 @@ struct AllocatorBody {
   uint64_t small_start;   // offset of the first used byte of the small area
   uint64_t small_cursor;  // bytes used from the start of the area
   NextAllocator next;
-  uint64_t owner_thread;  // thread inside the allocator, 0 when none
+  uint64_t owner_thread;  // 1 while a call is inside the allocator
   uint8_t calloc_counts[16];
   uint8_t bitmap0[bitmap_bytes(262144)];
   uint8_t bitmap1[bitmap_bytes(262144)];

@@ -326,7 +326,7 @@ TEST(Large, OwnMappingOffsetAndHugeBudget) {
 TEST(ThreadGuard, OverlappingCallFromAnotherThreadStops) {
   EXPECT_DEATH(
       {
-        A().owner_thread = 0x1234;  // as if another thread were inside
+        A().owner_thread = 1;  // as if another thread were inside
         wuq_malloc(16);
       },
       "called from two threads at once");

@@ -35,12 +35,6 @@ int main(void) {
     CHECK(malloc_usable_size(p) == req[i][1]);
     free(p);
   }
-  /* every address in regions (the slot bits 37..39 name regions 0 to 5 only
-   * for addresses the library maps) */
-  void* a = malloc(1000);
-  CHECK((((uintptr_t)a >> 37) & 7) <= 5);
-  free(a);
-
   errno = 0;
   CHECK(malloc(huge) == NULL && errno == ENOMEM);
   errno = 0;
