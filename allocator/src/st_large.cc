@@ -99,6 +99,46 @@ void* large_alloc(size_t n, bool zero) {
   return rec->block;
 }
 
+bool large_grow_in_place(LargeBlock* rec, size_t want) {
+  Allocator& a = allocator();
+  MemState& m = a.mem;
+  if (want > kCursorStep) return false;
+  const uint64_t len = (want + (4u << 20) - 1) & ~(kHugePage - 1);
+  if (len <= rec->length) return false;
+  const uint64_t missing = len - rec->length;
+  const uint64_t pages = missing / kHugePage;
+  uint8_t* const at = rec->mapping + rec->length;
+  bool huge = false;
+  void* p = nullptr;
+  if (pages > 0 && m.huge_page_budget >= pages) {
+    p = map_huge_pages(at, missing);
+    if (p == at) {
+      huge = true;
+    } else if (p) {
+      count_mapped(&m, missing);
+      unmap_pages(p, missing);
+      count_unmapped(&m, missing);
+      return false;
+    }
+  }
+  if (!p) p = map_pages(at, missing);
+  if (!p) return false;
+  count_mapped(&m, missing);
+  if (p != at) {
+    unmap_pages(p, missing);
+    count_unmapped(&m, missing);
+    return false;
+  }
+  if (huge) {
+    rec->huge_pages += pages;
+    m.huge_page_budget -= pages;
+    m.huge_pages_in_use += pages;
+  }
+  rec->length = len;
+  if (a.thp_mode == 1) advise_retry(p, missing, MADV_HUGEPAGE);
+  return true;
+}
+
 LargeBlock* large_find(const void* p) {
   Allocator& a = allocator();
   for (LargeBlock* r = a.large_hash[(uint64_t)p % kLargeBuckets]; r; r = r->next)

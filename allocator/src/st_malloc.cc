@@ -289,6 +289,11 @@ WUQ_EXPORT void* WUQ_API(realloc)(void* ptr, size_t size) {
     const size_t step = 2 * d < kHugePage ? 2 * d : kHugePage;
     want = (size + step - 1) / step * step;
   }
+  if (old < size) {
+    if (LargeBlock* b = large_find(ptr)) {
+      if (large_grow_in_place(b, want)) return ptr;
+    }
+  }
   void* q = malloc_slow(want);
   if (!q) return nullptr;
   WUQ_API(memcpy)(q, ptr, old < size ? old : size);

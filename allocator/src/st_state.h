@@ -142,6 +142,9 @@ void record_free(void* p);
 void* large_alloc(size_t n, bool zero);
 bool large_free(void* p);
 LargeBlock* large_find(const void* p);
+// Extends the own mapping of a large block behind its end so that it offers
+// at least `want` bytes; false when the pages behind it cannot be had.
+bool large_grow_in_place(LargeBlock* block, size_t want);
 
 // Usable size of p, or 0 when p is none of the allocator's blocks.
 size_t usable_size(const void* p);

@@ -187,6 +187,29 @@ TEST(Realloc, InPlaceAndMoving) {
   wuq_free(fresh);
 }
 
+TEST(Realloc, OwnMappingGrowsInPlaceWhenThePagesBehindAreFree) {
+  auto* p = (unsigned char*)wuq_realloc(nullptr, 300u << 20);
+  ASSERT_NE(wuq::large_find(p), nullptr);
+  p[0] = 1;
+  p[(300u << 20) - 1] = 2;
+  auto* q = (unsigned char*)wuq_realloc(p, 320u << 20);
+  EXPECT_EQ(q, p);
+  EXPECT_GE(wuq_malloc_usable_size(q), 320u << 20);
+  EXPECT_EQ(q[0], 1);
+  EXPECT_EQ(q[(300u << 20) - 1], 2);
+  q[(320u << 20) - 1] = 3;
+  // When the pages behind are taken, the block moves with its contents.
+  wuq::LargeBlock* b = wuq::large_find(q);
+  void* blocker = mmap(b->mapping + b->length, 2 << 20, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  ASSERT_NE(blocker, MAP_FAILED);
+  auto* r = (unsigned char*)wuq_realloc(q, 340u << 20);
+  EXPECT_NE(r, q);
+  EXPECT_EQ(r[0], 1);
+  EXPECT_EQ(r[(320u << 20) - 1], 3);
+  munmap(blocker, 2 << 20);
+  wuq_free(r);
+}
+
 TEST(Malloc, SizesThatCannotBeServedFailWithEnomem) {
   errno = 0;
   EXPECT_EQ(wuq_malloc(SIZE_MAX), nullptr);

@@ -17,14 +17,21 @@ echo "== python3 test modules"
 if [ "$mode" = quick ]; then
   mods=(test_list test_dict test_json test_struct test_bisect)
 else
-  mods=(test_list test_dict test_set test_json test_re test_struct test_bytes test_str
-        test_math test_collections test_itertools test_functools test_heapq test_bisect
-        test_string test_textwrap test_difflib test_array test_pickle test_unicodedata
-        test_decimal test_fractions test_statistics test_long test_float test_tuple
-        test_deque test_ordered_dict test_enum test_dataclasses test_csv test_zlib)
+  # Modules that start threads are left out: the library is for single-threaded
+  # processes and stops one that calls it from two threads at once.
+  mods=(test_list test_dict test_set test_json test_re test_struct test_bytes test_unicode
+        test_math test_collections test_heapq test_bisect test_string test_textwrap
+        test_difflib test_array test_pickle test_unicodedata test_fractions test_statistics
+        test_long test_float test_tuple test_deque test_ordered_dict test_dataclasses test_csv
+        test_zlib test_grammar test_types test_operator test_int test_format test_sort
+        test_userdict test_userlist test_random test_base64 test_binascii test_copy
+        test_calendar test_datetime test_shlex)
 fi
-if python3 -c 'import test.support' 2>/dev/null; then
-  (cd "$work" && pre python3 -m test -q "${mods[@]}")
+# The system's python3 with Debian's test modules (libpython3.11-testsuite).
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+if "$py" -c 'import test.support' 2>/dev/null; then
+  (cd "$work" && pre "$py" -m test -q "${mods[@]}")
 else
   echo "python3 test modules not installed; skipped"
 fi
