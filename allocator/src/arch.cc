@@ -7,7 +7,7 @@
 
 namespace wuq {
 
-ArchFeatures g_arch = {0, false};
+ArchFeatures g_arch = {0, false, false};
 
 void arch_setup() {
 #if defined(__aarch64__)
@@ -18,6 +18,8 @@ void arch_setup() {
 #elif defined(__x86_64__)
   unsigned a, b, c, d;
   if (__get_cpuid(1, &a, &b, &c, &d)) g_arch.popcnt = (c & bit_POPCNT) != 0;
+  // Enhanced rep movsb (leaf 7, EBX bit 9).
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) g_arch.string_copy = (b & (1u << 9)) != 0;
 #endif
 }
 

@@ -18,6 +18,7 @@ typedef uint16_t u16u __attribute__((aligned(1), may_alias));
 struct ArchFeatures {
   unsigned zero_block;  // bytes cleared by one cache-line zeroing instruction (0: none usable)
   bool popcnt;          // hardware population count (x86-64)
+  bool string_copy;     // fast `rep movsb` for the middle of large copies (x86-64)
 };
 extern ArchFeatures g_arch;
 
@@ -41,6 +42,8 @@ inline bool zero_lines(unsigned char* from, unsigned char* to) {
   for (; from < to; from += 64) __asm__ __volatile__("dc zva, %0" : : "r"(from) : "memory");
   return true;
 }
+
+inline bool copy_middle(unsigned char*, const unsigned char*, size_t) { return false; }
 
 // Two 16-byte loads that bypass the caches.
 inline void load32_stream(const unsigned char* p, v16& a, v16& b) {
@@ -73,6 +76,15 @@ inline bool zero_lines(unsigned char* from, unsigned char* to) {
   return true;
 }
 
+// Copies the middle of a large copy with the processor's string move, which
+// runs at full cache-line width on processors with fast string moves. Returns
+// false where the caller's own loops serve better.
+inline bool copy_middle(unsigned char* d, const unsigned char* s, size_t n) {
+  if (!g_arch.string_copy) return false;
+  __asm__ __volatile__("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+  return true;
+}
+
 // Streaming read: a non-temporal prefetch well ahead, then plain loads.
 inline void load32_stream(const unsigned char* p, v16& a, v16& b) {
   __builtin_prefetch(p + 1024, 0, 0);  // prefetchnta
@@ -86,6 +98,7 @@ inline uint64_t cycle_counter() { return 0; }
 inline void spin_hint() {}
 inline unsigned popcount64(uint64_t x) { return (unsigned)__builtin_popcountll(x); }
 inline bool zero_lines(unsigned char*, unsigned char*) { return false; }
+inline bool copy_middle(unsigned char*, const unsigned char*, size_t) { return false; }
 inline void load32_stream(const unsigned char* p, v16& a, v16& b) {
   a = *(const v16*)p;
   b = *(const v16*)(p + 16);

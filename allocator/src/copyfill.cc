@@ -53,6 +53,7 @@ inline void copy_ends(u8* d, const u8* s, size_t n, size_t steps) {
 
 void copy_large(u8* d, const u8* s, size_t n) {
   copy_ends(d, s, n, 16);  // the first and the last 512 bytes
+  if (copy_middle(d + 512, s + 512, n - 1024)) return;
   const uintptr_t da = (uintptr_t)d;
   const size_t tail = n - 512;  // the middle is [512, tail)
   if (n <= 4096 || (n <= 65536 && ((uintptr_t)s & 15) == 0)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arch.h"
 #include "copyfill.h"
 #include "guarded.h"
 
@@ -56,7 +57,21 @@ TEST(Memcpy, EverySizeUpTo1100AtEveryAlignment) {
   }
 }
 
-TEST(Memcpy, LargeSizesBetweenGuardPages) {
+// Both ways of copying the middle of a large copy: the processor's string move
+// where set-up chose it, and the aligned loops (the only way on aarch64).
+class MemcpyLarge : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    saved_ = wuq::g_arch.string_copy;
+    wuq::g_arch.string_copy = GetParam() && saved_;
+  }
+  void TearDown() override { wuq::g_arch.string_copy = saved_; }
+  bool saved_ = false;
+};
+INSTANTIATE_TEST_SUITE_P(Middle, MemcpyLarge, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "StringMove" : "Loops"; });
+
+TEST_P(MemcpyLarge, LargeSizesBetweenGuardPages) {
   // Sizes around each loop choice: the 64-byte loop (<= 4096, or <= 64 KiB with a
   // 16-byte aligned source), the two-ended streaming loop and the forward one.
   const std::vector<size_t> sizes = {1025,  1100,  2047,   4095,   4096,   4097,   5000,
@@ -139,6 +154,13 @@ TEST(Memset, ZeroingThreeThousandUnalignedBytes) {
   EXPECT_EQ(wuq_memset(area.begin() + 3, 0, 3000), area.begin() + 3);
   for (size_t i = 0; i < 4000; i++)
     ASSERT_EQ(area.begin()[i], (i >= 3 && i < 3003) ? 0 : 0x77) << i;
+}
+
+TEST(Arch, FeaturesReadAtLoad) {
+#if defined(__aarch64__)
+  EXPECT_GT(wuq::g_arch.zero_block, 0u);  // qemu's neoverse-n1 and real cores allow DC ZVA
+#endif
+  EXPECT_EQ(wuq::popcount64(0xF0F0F0F000000001ull), 17u);
 }
 
 TEST(Memset, FillOnesOf57Bytes) {

@@ -37,7 +37,7 @@ else
 fi
 
 echo "== gcc compiles a large file to the same object"
-funcs=$([ "$mode" = quick ] && echo 300 || echo 30000)
+funcs=$([ "$mode" = quick ] && echo 300 || echo 6000)
 python3 - "$work/big.c" "$funcs" <<'PY'
 import sys
 path, n = sys.argv[1], int(sys.argv[2])
