@@ -1,0 +1,317 @@
+#include "tessar/grammar.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tessar-log/debug.h"
+#include "tessar/grammar_notation.h"
+#include "tessar/parser.h"
+
+namespace tessar {
+namespace {
+
+struct Totals {
+    std::array<int, 6> kinds{};  // by peg::ExprKind
+    std::array<int, 6> mods{};   // by peg::Modifier
+    int nodes() const { return kinds[0] + kinds[1] + kinds[2] + kinds[3] + kinds[4] + kinds[5]; }
+};
+
+void count(const peg::Expr& e, Totals& t) {
+    ++t.kinds[static_cast<int>(e.kind)];
+    ++t.mods[static_cast<int>(e.modifier)];
+    for (const peg::Expr& c : e.items) count(c, t);
+}
+
+Totals totals(const peg::Grammar& g) {
+    Totals t;
+    for (const peg::RuleDef& r : g) count(r.expr, t);
+    return t;
+}
+
+enum K { Seq, Alt, Term, Broken, Ref, Lit };
+enum M { Once, Pos, Neg, OneOrMore, Opt, ZeroOrMore };
+
+TEST(Grammar, TableShape) {
+    const peg::Grammar g = parser::build_grammar();
+    ASSERT_EQ(g.size(), 242u);
+    std::set<std::string_view> names;
+    int atomic = 0, silent = 0, both = 0;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        EXPECT_EQ(g[i].id, i);
+        EXPECT_EQ(g[i].name, rule::name(static_cast<Rule>(i)));
+        names.insert(g[i].name);
+        atomic += g[i].atomic;
+        silent += g[i].silent;
+        both += g[i].atomic && g[i].silent;
+    }
+    EXPECT_EQ(names.size(), 242u);
+    EXPECT_EQ(atomic, 21);
+    EXPECT_EQ(silent, 20);
+    EXPECT_EQ(both, 3);  // Word, WordMore, WordUpper
+    EXPECT_EQ(g[rule::index(Rule::AsnFile)].name, "AsnFile");
+    EXPECT_EQ(g.back().name, "OP_ASSIGN");
+}
+
+// The node totals of the table, and those of the original listing: the three
+// rules changed for X.680 constraints add 7 nodes and nothing else.
+TEST(Grammar, NodeTotals) {
+    const peg::Grammar g = parser::build_grammar();
+    Totals t = totals(g);
+    EXPECT_EQ(t.nodes(), 962);
+    EXPECT_EQ(t.kinds[Seq], 166);
+    EXPECT_EQ(t.kinds[Alt], 67);
+    EXPECT_EQ(t.kinds[Term], 23);
+    EXPECT_EQ(t.kinds[Broken], 0);
+    EXPECT_EQ(t.kinds[Ref], 382);
+    EXPECT_EQ(t.kinds[Lit], 324);
+    EXPECT_EQ(t.mods[Once], 878);
+    EXPECT_EQ(t.mods[Opt], 45);
+    EXPECT_EQ(t.mods[ZeroOrMore], 23);
+    EXPECT_EQ(t.mods[OneOrMore], 15);
+    EXPECT_EQ(t.mods[Neg], 1);
+    EXPECT_EQ(t.mods[Pos], 0);
+
+    std::vector<std::string_view> names;
+    for (const peg::RuleDef& r : g) names.push_back(r.name);
+    peg::Grammar original = g;
+    const std::map<Rule, const char*> listed = {
+        {Rule::TypeConstraints, "NamedConstraint+"},
+        {Rule::LowerEndpoint, R"(Number | ValueName | "MIN" | ZentorQuibSizeSpecs)"},
+        {Rule::UpperEndpoint, R"(Number | ValueName | "MAX" | ZentorQuibSizeSpecs)"},
+        {Rule::SingleValue, "Number | ValueName | ZentorQuibSizeSpecs"},
+    };
+    for (auto& [r, text] : listed) original[rule::index(r)].expr = grammar::read_expression(text, names);
+    Totals o = totals(original);
+    EXPECT_EQ(o.nodes(), 955);
+    EXPECT_EQ(o.kinds[Seq], 164);
+    EXPECT_EQ(o.kinds[Alt], 67);
+    EXPECT_EQ(o.kinds[Term], 20);
+    EXPECT_EQ(o.kinds[Ref], 381);
+    EXPECT_EQ(o.kinds[Lit], 323);
+    EXPECT_EQ(o.mods[Once], 871);
+    EXPECT_EQ(o.mods[Opt], 45);
+    EXPECT_EQ(o.mods[ZeroOrMore], 22);
+    EXPECT_EQ(o.mods[OneOrMore], 16);
+    EXPECT_EQ(o.mods[Neg], 1);
+    EXPECT_EQ(o.mods[Pos], 0);
+}
+
+bool nullable(const peg::Expr& e, const std::vector<bool>& rules) {
+    switch (e.modifier) {
+    case peg::Modifier::Optional:
+    case peg::Modifier::ZeroOrMore:
+    case peg::Modifier::PositiveLookahead:
+    case peg::Modifier::NegativeLookahead: return true;
+    default: break;
+    }
+    switch (e.kind) {
+    case peg::ExprKind::Seq:
+        for (const peg::Expr& c : e.items)
+            if (!nullable(c, rules)) return false;
+        return true;
+    case peg::ExprKind::Alt:
+        for (const peg::Expr& c : e.items)
+            if (nullable(c, rules)) return true;
+        return false;
+    case peg::ExprKind::Terminal: return e.terminal == peg::TerminalKind::EOI;
+    case peg::ExprKind::RuleRef: return rules[e.rule];
+    case peg::ExprKind::Lit: return e.text.empty();
+    case peg::ExprKind::Broken: return false;
+    }
+    return false;
+}
+
+// Every node under a repetition must consume text, or the engine loops.
+void check_repeats(const peg::Expr& e, const std::vector<bool>& rules, std::string_view rule_name) {
+    if (e.modifier == peg::Modifier::OneOrMore || e.modifier == peg::Modifier::ZeroOrMore) {
+        peg::Expr inner = e;
+        inner.modifier = peg::Modifier::Once;
+        EXPECT_FALSE(nullable(inner, rules)) << "a repeated node of " << rule_name << " matches empty text";
+    }
+    for (const peg::Expr& c : e.items) check_repeats(c, rules, rule_name);
+}
+
+TEST(Grammar, RulesThatMatchEmptyText) {
+    const peg::Grammar g = parser::build_grammar();
+    std::vector<bool> rules(g.size(), false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            if (!rules[i] && nullable(g[i].expr, rules)) rules[i] = changed = true;
+        }
+    }
+    std::set<std::string_view> empty;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (rules[i]) empty.insert(g[i].name);
+    EXPECT_EQ(empty, (std::set<std::string_view>{"Word", "Tags", "Constraint", "Components", "RootComponents",
+                                                  "ZentorController", "ZentorQuibConstraint"}));
+    for (const peg::RuleDef& r : g) check_repeats(r.expr, rules, r.name);
+}
+
+TEST(Grammar, ExpressionsAreReadAsWritten) {
+    const peg::Grammar g = parser::build_grammar();
+    // The rule's own node carries the modifier of a parenthesised whole.
+    const peg::Expr& constraint = g[rule::index(Rule::Constraint)].expr;
+    EXPECT_EQ(constraint.kind, peg::ExprKind::Seq);
+    EXPECT_EQ(constraint.modifier, peg::Modifier::Optional);
+    EXPECT_EQ(constraint.items.size(), 3u);
+    const peg::Expr& newline = g[rule::index(Rule::NEWLINE)].expr;
+    ASSERT_EQ(newline.kind, peg::ExprKind::Alt);
+    EXPECT_EQ(newline.items[0].text, "\n");
+    EXPECT_EQ(newline.items[1].text, "\r\n");
+    EXPECT_EQ(g[rule::index(Rule::WHITESPACE)].expr.items[1].text, "\t");
+    const peg::Expr& type_name = g[rule::index(Rule::TypeName)].expr;
+    EXPECT_EQ(type_name.items[0].modifier, peg::Modifier::NegativeLookahead);
+    EXPECT_EQ(type_name.items[0].kind, peg::ExprKind::Seq);
+    EXPECT_EQ(g[rule::index(Rule::ObjectIdentifierType)].expr.text, "OBJECT IDENTIFIER");
+    EXPECT_EQ(g[rule::index(Rule::CTypeCast)].expr.text, "(unsigned Long)");
+
+    const std::vector<std::string_view> names = {"A", "B"};
+    EXPECT_THROW(grammar::read_expression("A ~ C", names), std::invalid_argument);
+    EXPECT_THROW(grammar::read_expression("(A ~ B", names), std::invalid_argument);
+    EXPECT_THROW(grammar::read_expression("A B", names), std::invalid_argument);
+}
+
+TEST(Grammar, BuildsIndependentTables) {
+    peg::Grammar a = parser::build_grammar();
+    peg::Grammar b = parser::build_grammar();
+    a[0].expr.items.clear();
+    EXPECT_EQ(b[0].expr.items.size(), 2u);
+    EXPECT_EQ(parser::build_grammar()[0].expr.items.size(), 2u);
+}
+
+TEST(RuleEnum, IndexNameAndBack) {
+    EXPECT_EQ(rule::index(Rule::NEWLINE), 0u);
+    EXPECT_EQ(rule::index(Rule::Decimal), 1u);
+    EXPECT_EQ(rule::index(Rule::AsnFile), 24u);
+    EXPECT_EQ(rule::index(Rule::OP_ASSIGN), 241u);
+    EXPECT_EQ(rule::index(Rule::Never), 242u);
+    EXPECT_EQ(sizeof(Rule), 1u);
+    for (std::size_t i = 0; i < rule::count; ++i) EXPECT_EQ(rule::index(rule::from_index(i)), i);
+    EXPECT_EQ(rule::name(Rule::OP_DEVIDE), "OP_DEVIDE");
+    EXPECT_EQ(rule::name(Rule::Never), "Never");
+    std::ostringstream os;
+    os << Rule::ZentorQuibCExpression << ' ' << Rule::Never;
+    EXPECT_EQ(os.str(), "ZentorQuibCExpression Never");
+}
+
+// ---------------------------------------------------------------------------
+// What the grammar accepts.
+
+const peg::Token* find(const peg::Token& t, Rule r) {
+    if (t.rule && *t.rule == rule::index(r)) return &t;
+    for (const peg::Token& c : t.children)
+        if (const peg::Token* f = find(c, r)) return f;
+    return nullptr;
+}
+
+struct Accept {
+    Rule start;
+    const char* text;
+    std::optional<Rule> expect;  // a token of this rule must be in the tree (none: parse fails)
+    const char* token_text;      // its text
+};
+
+TEST(Grammar, AcceptedTexts) {
+    const Accept cases[] = {
+        {Rule::ObjectIdentifierType, "OBJECT IDENTIFIER", Rule::ObjectIdentifierType, "OBJECT IDENTIFIER"},
+        {Rule::ObjectIdentifierType, "OBJECT  IDENTIFIER", std::nullopt, ""},
+        {Rule::ObjectIdentifierType, "OBJECT\nIDENTIFIER", std::nullopt, ""},
+        {Rule::Type, "OBJECT  IDENTIFIER", std::nullopt, ""},
+        {Rule::BitStringType, "BIT  STRING", std::nullopt, ""},
+        {Rule::OctetStringType, "OCTET -- c\n STRING", Rule::OctetStringType, "OCTET -- c\n STRING"},
+        {Rule::Type, "CHARACTER STRING", std::nullopt, ""},
+        {Rule::Type, "CHARACTOR   STRING", Rule::UnrestrictedCharacterStringType, "CHARACTOR   STRING"},
+        {Rule::ValueName, "integer", Rule::ValueName, "integer"},
+        {Rule::Type, "integer", std::nullopt, ""},
+        {Rule::Type, "BOOLEANX", Rule::BooleanType, "BOOLEAN"},
+        {Rule::TypeName, "NULL x", std::nullopt, ""},
+        {Rule::TypeName, "NULL\tx", std::nullopt, ""},
+        {Rule::TypeName, "NULLX", Rule::TypeName, "NULLX"},
+        {Rule::TypeName, "NULL(", Rule::TypeName, "NULL"},
+        {Rule::TypeName, "END ", Rule::TypeName, "END"},
+        {Rule::Number, "0x1F", Rule::Hexal, "0x1F"},
+        {Rule::Number, "0x", Rule::Decimal, "0"},
+        {Rule::Number, "-0X1f", Rule::Hexal, "-0X1f"},
+        {Rule::TypeName, "My--Type", Rule::TypeName, "My"},
+        {Rule::TypeName, "My-Type-2", Rule::TypeName, "My-Type-2"},
+        {Rule::Value, "5", Rule::RealValue, "5"},
+        {Rule::Value, "-0x10", Rule::RealValue, "-0x10"},
+        {Rule::Value, "{}", Rule::SequenceOfValue, "{}"},
+        {Rule::Value, "{ a b }", Rule::ObjectIdentifierValue, "{ a b }"},
+        {Rule::CExpression, "High(&x)", Rule::CFunction, "High(&x)"},
+        {Rule::CExpression, "Hign(&x)", Rule::CFunction, "Hign(&x)"},
+        {Rule::CExpression, "High(x)", Rule::CExpression, "High"},
+        {Rule::ZentorController, "just a remark", Rule::ZentorController, ""},
+        {Rule::AsnFile, "-- only a comment\n  /* and another */\n", std::nullopt, ""},
+        {Rule::Type, "SEQUENCE {}", Rule::Components, ""},
+        {Rule::Type, "CHOICE {}", Rule::Components, ""},
+        {Rule::Type, "INTEGER", Rule::Constraint, ""},
+        {Rule::Type, "INTEGER", Rule::Tags, ""},
+        {Rule::BitStringValue, "'0101' -- c\n B", Rule::BString, "'0101' -- c\n B"},
+        // The two constraint forms of X.680 that the grammar takes.
+        {Rule::Type, "SEQUENCE { a INTEGER } (WITH COMPONENTS { a (1..5), b (0..3) })", Rule::TypeConstraints,
+         "a (1..5), b (0..3) "},  // a repetition keeps the blank after it
+        {Rule::Type, "IA5String (FROM (\"A\"..\"Z\"))", Rule::LowerEndpoint, "\"A\""},
+        {Rule::Type, "IA5String (FROM (\"A\"..\"Z\"))", Rule::UpperEndpoint, "\"Z\""},
+        {Rule::Type, "IA5String (\"abc\")", Rule::SingleValue, "\"abc\""},
+        {Rule::Type, "INTEGER (0..IMPORT(maxLen))", Rule::ZentorQuibSizeSpecs, "IMPORT(maxLen)"},
+        {Rule::NamedType, "a INTEGER WHEN (b == 1) EXPORT (c) EXEC { d = 2; }", Rule::ZentorQuibExec,
+         "EXEC { d = 2; }"},
+        {Rule::NamedType, "a INTEGER", Rule::ZentorQuibConstraint, ""},
+        {Rule::Type, "<T|LEN-2|SCALE-CMPNT, V|ENDIAN-LITTLE> [1] INTEGER", Rule::EcnTagScaleAttr, "SCALE-CMPNT"},
+        {Rule::Type, "<T|ENDIAN-LITTLE> INTEGER", Rule::EcnTagEndianLittleAttr, "ENDIAN-LITTLE"},
+        {Rule::Type, "<T|SCALE-3> INTEGER", Rule::EcnTagOtherAttr, "SCALE-3"},
+    };
+    for (const Accept& c : cases) {
+        SCOPED_TRACE(std::string(rule::name(c.start)) + " <- " + c.text);
+        auto r = parser::parse(c.start, c.text);
+        if (!c.expect) {
+            EXPECT_FALSE(r);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->parsed.size(), 1u);
+        const peg::Token* t = find(r->parsed[0], *c.expect);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->as_str(), c.token_text);
+    }
+}
+
+TEST(Grammar, ModuleWithEveryTopLevelForm) {
+    const char* text = R"(EMBED C { int x; }
+M { iso(1) member(2) } DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+IMPORTS A, b FROM N;
+T ::= SEQUENCE { a INTEGER (0..7) OPTIONAL, ..., [[ b BOOLEAN ]] }
+v INTEGER ::= 5
+C-CLASS ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { ID &id TYPE &Type }
+o C-CLASS ::= { ID 1 TYPE T }
+S C-CLASS ::= { o, ... }
+P { X } ::= SEQUENCE OF X
+EMBED C { y = 1; }
+END
+)";
+    auto r = parser::parse(Rule::AsnFile, text);
+    ASSERT_TRUE(r) << tessar_log::debug_pretty(r.error());
+    const peg::Token& file = r->parsed[0];
+    ASSERT_EQ(file.children.size(), 2u);
+    EXPECT_EQ(*file.children[0].rule, rule::index(Rule::ZentorQuibEmbedC));
+    EXPECT_EQ(*file.children[1].rule, rule::index(Rule::ModuleDefinition));
+    const peg::Token* assignments = find(file, Rule::Assignments);
+    ASSERT_NE(assignments, nullptr);
+    std::vector<Rule> kinds;
+    for (const peg::Token& t : assignments->children) kinds.push_back(rule::from_index(*t.rule));
+    EXPECT_EQ(kinds, (std::vector<Rule>{Rule::TypeAssignment, Rule::ValueAssignment, Rule::ObjectClassAssignment,
+                                        Rule::ObjectAssignment, Rule::ObjectSetAssignment,
+                                        Rule::ParameterizedAssignment, Rule::ZentorQuibEmbedC}));
+}
+
+}  // namespace
+}  // namespace tessar
