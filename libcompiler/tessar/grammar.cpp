@@ -48,8 +48,9 @@ struct Reader {
     std::size_t pos = 0;
 
     [[noreturn]] void fail(const char* what) const {
-        throw std::invalid_argument(std::string(what) + " at offset " + std::to_string(pos) + " in: " +
-                                    std::string(src));
+        std::string message(what);
+        message.append(" at offset ").append(std::to_string(pos)).append(" in: ").append(src);
+        throw std::invalid_argument(message);
     }
 
     void blanks() {
@@ -123,7 +124,8 @@ struct Reader {
         return node;
     }
 
-    peg::Expr literal(std::string_view text) {
+    // Not inlined: GCC 12 warns falsely (-Wrestrict) on the constant texts.
+    [[gnu::noinline]] peg::Expr literal(std::string_view text) {
         peg::Expr n;
         n.kind = peg::ExprKind::Lit;
         n.text = text;

@@ -145,6 +145,20 @@ TEST(NextNode, ExhaustedSequenceFailsWithTwoErrorLines) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
 }
 
+// Nesting beyond the engine's bound ends in a failed parse, not a crash.
+TEST(Parse, DeeplyNestedTypesFailCleanly) {
+    for (int depth : {20, 20000}) {
+        std::string text = "M DEFINITIONS ::= BEGIN T ::= ";
+        for (int i = 0; i < depth; ++i) text += "SEQUENCE { a ";
+        text += "INTEGER";
+        for (int i = 0; i < depth; ++i) text += " }";
+        text += " END";
+        auto r = parser::parse(Rule::AsnFile, text);
+        EXPECT_EQ(r.ok(), depth == 20);
+        if (!r) EXPECT_EQ(r.error().kind(), peg::PegError::Kind::ParseFailed);
+    }
+}
+
 // Every real module of the corpus parses from the top rule.
 TEST(Parse, CorpusFilesParse) {
     namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 // anonymous results never exist. The token tree is built once at the end.
 #include "tessar/tessar-parser-peg/peg.h"
 
+#include <algorithm>
+
 #include "tessar-log/debug.h"
 
 namespace tessar::peg {
@@ -44,12 +46,25 @@ struct Node {
     std::size_t end;
 };
 
+// The node list of the previous run on this thread, kept so that a run
+// starts with warm memory instead of growing a fresh list.
+thread_local std::vector<Node> t_spare_nodes;
+constexpr std::size_t kSpareNodesMax = std::size_t{1} << 20;
+
 class Engine {
 public:
     Engine(const Grammar& g, std::string_view text, Track& track)
-        : g_(g), text_(text), n_(text.size()), track_(track) {
-        nodes_.reserve(64);
+        : g_(g), text_(text), n_(text.size()), track_(track), nodes_(std::move(t_spare_nodes)) {
+        nodes_.clear();
+        nodes_.reserve(std::max<std::size_t>(64, text.size() / 8));
     }
+    ~Engine() {
+        if (nodes_.capacity() <= kSpareNodesMax) {
+            t_spare_nodes = std::move(nodes_);
+        }
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     bool rule(const RuleDef& r, std::size_t pos, bool skip, Span& out);
     bool repeat(const Expr& e, std::size_t pos, bool skip, Span& out);

@@ -149,13 +149,14 @@ Grammar calc() {
 
 std::string shape(const Token& t) {
     std::string s(t.name ? *t.name : "?");
-    s += "[" + std::string(t.as_str()) + "]";
+    s.append("[").append(t.as_str()).append("]");
     if (!t.children.empty()) {
-        s += "(";
+        s.append("(");
         for (std::size_t i = 0; i < t.children.size(); ++i) {
-            s += (i ? " " : "") + shape(t.children[i]);
+            if (i != 0) s.append(" ");
+            s.append(shape(t.children[i]));
         }
-        s += ")";
+        s.append(")");
     }
     return s;
 }

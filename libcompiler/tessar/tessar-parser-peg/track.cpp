@@ -11,33 +11,6 @@ Track::Track() {
     dirty_hi_.fill(0);
 }
 
-void Track::push_attempt(std::string_view name, std::size_t position) {
-    if (count_ >= kAttemptSlots) {
-        return;
-    }
-    attempts_[count_] = Attempt{name, position};
-    auto i = static_cast<std::uint16_t>(count_);
-    for (std::size_t k = 0; k < kSnapshotSlots; ++k) {
-        dirty_lo_[k] = std::min<std::uint16_t>(dirty_lo_[k], i);
-        dirty_hi_[k] = std::max<std::uint16_t>(dirty_hi_[k], static_cast<std::uint16_t>(i + 1));
-    }
-    ++count_;
-}
-
-void Track::pop_attempt() {
-    if (count_ > 0) {
-        --count_;
-    }
-}
-
-void Track::record(std::string_view name, std::size_t start, std::size_t end, bool matched) {
-    histories_[history_tail_] = HistoryEntry{name, start, end, matched};
-    history_tail_ = (history_tail_ + 1) % kHistorySlots;
-    if (history_tail_ == history_head_) {
-        history_head_ = (history_head_ + 1) % kHistorySlots;
-    }
-}
-
 void Track::save_snapshot() {
     // The slot equals the attempts array outside its dirty range, so copying
     // that range makes it a full copy of the array.

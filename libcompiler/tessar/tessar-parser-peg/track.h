@@ -43,9 +43,25 @@ public:
     static std::unique_ptr<Track> create() { return std::make_unique<Track>(); }
 
     // Recording, done by the engine; none of these fails or allocates.
-    void push_attempt(std::string_view name, std::size_t position);
-    void pop_attempt();
-    void record(std::string_view name, std::size_t start, std::size_t end, bool matched);
+    void push_attempt(std::string_view name, std::size_t position) {
+        if (count_ < kAttemptSlots) {
+            attempts_[count_] = Attempt{name, position};
+            mark_dirty(static_cast<std::uint16_t>(count_));
+            ++count_;
+        }
+    }
+    void pop_attempt() {
+        if (count_ > 0) {
+            --count_;
+        }
+    }
+    void record(std::string_view name, std::size_t start, std::size_t end, bool matched) {
+        histories_[history_tail_] = HistoryEntry{name, start, end, matched};
+        history_tail_ = (history_tail_ + 1) % kHistorySlots;
+        if (history_tail_ == history_head_) {
+            history_head_ = (history_head_ + 1) % kHistorySlots;
+        }
+    }
     void save_snapshot();
     // The run was stopped at `position` (an unterminated block comment or
     // nesting too deep); the position counts towards the furthest position.
@@ -73,6 +89,13 @@ public:
     std::size_t col = 0;
 
 private:
+    void mark_dirty(std::uint16_t i) {
+        for (std::size_t k = 0; k < kSnapshotSlots; ++k) {
+            if (i < dirty_lo_[k]) dirty_lo_[k] = i;
+            if (i + 1 > dirty_hi_[k]) dirty_hi_[k] = static_cast<std::uint16_t>(i + 1);
+        }
+    }
+
     std::array<HistoryEntry, kHistorySlots> histories_;
     std::size_t history_head_ = 0;
     std::size_t history_tail_ = 0;
