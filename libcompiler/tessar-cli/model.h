@@ -16,13 +16,14 @@
 #include "tessar/comment.h"
 #include "tessar/context.h"
 #include "tessar/error.h"
+#include "tessar/node/spawned.h"
 
 namespace tessar_cli {
 
-// Stand-ins for the spawned records of the syntax model and for the compile
-// model of one compilation.
-struct SpawnedType {};
-struct SpawnedValue {};
+using SpawnedType = tessar::node::SpawnedType;
+using SpawnedValue = tessar::node::SpawnedValue;
+
+// Stand-in for the compile model of one compilation.
 struct CodecMeta {};
 
 namespace model {
