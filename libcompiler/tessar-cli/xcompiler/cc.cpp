@@ -94,18 +94,18 @@ std::unique_ptr<Generator> Config::create_generator(const ExportContext&) const 
 
 CcGenerator::CcGenerator(const Config& c)
     : meta_(model::create()),
-      mode_(c.mode),
-      gen_value_(c.gen_value),
-      gen_value_test_(c.gen_value_test),
-      count_like_present_(c.count_like_present),
-      extension_rust_(c.extension_rust),
-      enum_ctype_(c.enum_ctype),
-      try_compile_dir_(c.try_compile_dir),
-      limits_fpath_(c.limits_fpath),
-      long_abbrs_path_(c.long_abbrs_path),
-      short_abbrs_path_(c.short_abbrs_path),
-      prefix_(c.prefix),
-      cinline_types_(c.cinline_types) {
+      settings_{c.mode,
+                c.gen_value,
+                c.gen_value_test,
+                c.count_like_present,
+                c.extension_rust,
+                c.enum_ctype,
+                c.try_compile_dir,
+                c.limits_fpath,
+                c.long_abbrs_path,
+                c.short_abbrs_path,
+                c.prefix,
+                c.cinline_types} {
     // The C naming style (and the limits file it reads) is installed here
     // once the C back end provides it; until then the model keeps its
     // default style.
@@ -120,7 +120,7 @@ tessar::Result<void> CcGenerator::add_values(const std::vector<SpawnedValue>& va
 }
 
 tessar::Result<void> CcGenerator::pre_export() {
-    if (count_like_present_) model::count_like_present(*meta_);
+    if (settings_.count_like_present) model::count_like_present(*meta_);
     return {};
 }
 
