@@ -104,8 +104,6 @@ void DebugWriter::quoted(std::string_view text) {
     out_.push_back('"');
 }
 
-void DebugWriter::number(std::uint64_t v) { out_.append(std::to_string(v)); }
-void DebugWriter::number(std::int64_t v) { out_.append(std::to_string(v)); }
 
 void DebugWriter::newline() {
     out_.push_back('\n');

@@ -35,10 +35,18 @@ public:
     // Leaf values.
     void raw(std::string_view text) { out_.append(text); }
     void quoted(std::string_view text);
-    void number(std::uint64_t v);
-    void number(std::int64_t v);
-    void number(u128 v) { append_decimal(out_, v); }
-    void number(i128 v) { append_decimal(out_, v); }
+    // Any integer type, 128-bit ones included, in decimal.
+    template <class T>
+    void number(T v) {
+        static_assert(std::is_integral_v<T> || std::is_same_v<T, i128> || std::is_same_v<T, u128>);
+        if constexpr (std::is_same_v<T, bool>) {
+            boolean(v);
+        } else if constexpr (std::is_same_v<T, i128> || std::is_signed_v<T>) {
+            append_decimal(out_, static_cast<i128>(v));
+        } else {
+            append_decimal(out_, static_cast<u128>(v));
+        }
+    }
     void boolean(bool v) { out_.append(v ? "true" : "false"); }
 
     // Record: Name { field: value, ... }
@@ -111,12 +119,9 @@ template <class T>
 void DebugWriter::value(const T& v) {
     if constexpr (std::is_same_v<T, bool>) {
         boolean(v);
-    } else if constexpr (std::is_same_v<T, i128> || std::is_same_v<T, u128>) {
+    } else if constexpr (std::is_integral_v<T> || std::is_same_v<T, i128> ||
+                         std::is_same_v<T, u128>) {
         number(v);
-    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-        number(static_cast<std::int64_t>(v));
-    } else if constexpr (std::is_integral_v<T>) {
-        number(static_cast<std::uint64_t>(v));
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         quoted(std::string_view(v));
     } else if constexpr (detail::is_optional<T>::value) {

@@ -115,6 +115,14 @@ TEST(DebugText, Int128) {
     EXPECT_EQ(tessar_log::to_decimal(static_cast<i128>(-42)), "-42");
     EXPECT_EQ(tessar_log::debug_text(min), "-170141183460469231731687303715884105728");
     EXPECT_EQ(tessar_log::debug_text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+    std::string s;
+    DebugWriter w(s);
+    w.number(-5);
+    w.raw(" ");
+    w.number(static_cast<std::uint8_t>(200));
+    w.raw(" ");
+    w.number(std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(s, "-5 200 18446744073709551615");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tessar/error.h"
 
+#include <ostream>
+
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
 
@@ -70,6 +72,8 @@ void debug_fmt(tessar_log::DebugWriter& w, const Error& e) {
 }
 
 std::string debug_text(const Error& e) { return tessar_log::debug_text(e); }
+
+std::ostream& operator<<(std::ostream& os, const Error& e) { return os << debug_text(e); }
 
 namespace error {
 

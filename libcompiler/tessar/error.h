@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -147,6 +148,8 @@ private:
 // Debug text: Kind, or Kind("text", ...), texts quoted with escapes.
 void debug_fmt(tessar_log::DebugWriter& w, const Error& e);
 std::string debug_text(const Error& e);
+// Writes the debug text (test failure messages, diagnostics).
+std::ostream& operator<<(std::ostream& os, const Error& e);
 
 namespace error {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
 
@@ -35,6 +38,9 @@ TEST(ErrorType, DebugText) {
     for (const auto& [e, want] : cases) {
         EXPECT_EQ(tessar::debug_text(e), want);
     }
+    std::ostringstream os;
+    os << Error::InvalidLimitName("L");
+    EXPECT_EQ(os.str(), "InvalidLimitName(\"L\")");
     EXPECT_EQ(tessar_log::debug_pretty(Error::SyntaxMemberNotFound("A", "b")),
               "SyntaxMemberNotFound(\n    \"A\",\n    \"b\",\n)");
 }

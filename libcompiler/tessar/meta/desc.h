@@ -20,7 +20,7 @@
 
 namespace tessar::meta {
 
-using i128 = __int128;
+using tessar_log::i128;
 using node::LocalTag;
 using node::TypeNodeOperation;
 
@@ -203,6 +203,8 @@ struct CodecDesc {
 };
 
 // Debug texts used in log lines.
+void debug_fmt(tessar_log::DebugWriter& w, const CodecNamedValue& v);
+void debug_fmt(tessar_log::DebugWriter& w, const CodecDescInfo& i);
 std::string debug_text(const CodecComments& c);
 std::string debug_text(const CodecNamedValue& v);
 std::string debug_text(const CodecDescInfo& i);

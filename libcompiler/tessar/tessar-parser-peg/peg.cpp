@@ -40,8 +40,8 @@ constexpr ClassTable kClasses;
 // A named result in post-order: the node follows its descendants, and `size`
 // counts the node and all its descendants.
 struct Node {
-    std::uint32_t rule;
-    std::uint32_t size;
+    const RuleDef* rule;
+    std::size_t size;
     std::size_t start;
     std::size_t end;
 };
@@ -49,7 +49,7 @@ struct Node {
 // The node list of the previous run on this thread, kept so that a run
 // starts with warm memory instead of growing a fresh list.
 thread_local std::vector<Node> t_spare_nodes;
-constexpr std::size_t kSpareNodesMax = std::size_t{1} << 20;
+constexpr std::size_t kSpareNodesMax = std::size_t{1} << 18;
 
 class Engine {
 public:
@@ -114,7 +114,6 @@ private:
     PegError::Kind err_kind_ = PegError::Kind::NotMatched;
     std::size_t err_idx_ = 0;
     const Expr* err_broken_ = nullptr;
-
 };
 
 bool Engine::rule(const RuleDef& r, std::size_t pos, bool skip, Span& out) {
@@ -143,8 +142,7 @@ bool Engine::rule(const RuleDef& r, std::size_t pos, bool skip, Span& out) {
         track_.pop_attempt();
     }
     if (!r.silent) {
-        nodes_.push_back(Node{static_cast<std::uint32_t>(r.id),
-                              static_cast<std::uint32_t>(nodes_.size() - m + 1), sp.start, sp.end});
+        nodes_.push_back(Node{&r, nodes_.size() - m + 1, sp.start, sp.end});
     }
     out = sp;
     return true;
@@ -307,8 +305,8 @@ bool Engine::builtin(TerminalKind k, std::size_t p, Span& out) {
 Token Engine::node_token(std::size_t i) const {
     const Node& nd = nodes_[i];
     Token t;
-    t.rule = nd.rule;
-    t.name = g_[nd.rule].name;
+    t.rule = nd.rule->id;
+    t.name = nd.rule->name;
     t.input = text_;
     t.span = Span{nd.start, nd.end};
     t.children = forest(i + 1 - nd.size, i);

@@ -227,6 +227,38 @@ TEST(PegEngine, MatchRuleRecordsIntoTheTrack) {
     EXPECT_NE(s.find("What I have tried: [[Paren(0), Sum(1)], [Paren(0)]]"), std::string::npos) << s;
 }
 
+TEST(PegEngine, TrackRingsOverManyAttempts) {
+    Grammar g;
+    g.push_back(rule("Top", 0, seq({star(ref(1)), lit("!")})));
+    g.push_back(rule("A", 1, lit("a")));
+    std::string text(200, 'a');
+    auto r = run_rule(g, 0, text);  // 200 matched A, one failed A, failed Top
+    ASSERT_FALSE(r);
+    std::string s = tessar_log::debug_text(*r.error().track());
+    std::size_t succ = 0;
+    for (auto at = s.find("[SUCC] A"); at != std::string::npos; at = s.find("[SUCC] A", at + 1)) ++succ;
+    EXPECT_EQ(succ, 125u);  // 127 newest: 125 matches, then [FAIL] A and [FAIL] Top
+    EXPECT_NE(s.find(": 75..76, "), std::string::npos);
+    EXPECT_EQ(s.find(": 74..75, "), std::string::npos);
+    EXPECT_NE(s.find(": 199..200, [FAIL] A, [FAIL] Top]"), std::string::npos);
+    EXPECT_NE(s.find("What I have tried: [[Top(0), A(196)], [Top(0), A(197)], [Top(0), A(198)], "
+                     "[Top(0), A(199)]]"),
+              std::string::npos)
+        << s;
+    EXPECT_EQ(r.error().track()->furthest_pos(), 200u);
+}
+
+TEST(PegEngine, TokenTakesIdAndNameFromItsRuleDef) {
+    Grammar g = calc();
+    RuleDef loose = rule("Loose", 77, seq({ref(Number), ref(Op)}));
+    auto track = Track::create();
+    ParseContext ctx{"12 +", 0, true};
+    auto r = match_rule(loose, ctx, g, *track);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(shape(*r), "Loose[12 +](Number[12] Op[+])");
+    EXPECT_EQ(r->rule, 77u);
+}
+
 // Fault mend: an unterminated "/*" fails the parse at the comment's start
 // instead of swallowing the rest of the text.
 TEST(PegEngine, UnterminatedBlockCommentFailsAtItsStart) {
