@@ -1,112 +1,100 @@
 #include "tessar/meta/dump.h"
 
-#include <utility>
-#include <vector>
-
-#include "tessar/node/debug.h"
-
 namespace tessar::meta {
 namespace {
 
-using node::debug_bool;
-using node::debug_list;
-using node::debug_opt;
-using node::debug_quote;
-using node::i128_text;
+using tessar_log::DebugWriter;
 
-std::string num(std::uint64_t v) { return std::to_string(v); }
-std::string quote(const std::string& s) { return debug_quote(s); }
-std::string opt_text(const std::optional<std::string>& v) { return debug_opt(v, quote); }
-std::string opt_i128(const std::optional<i128>& v) { return debug_opt(v, [](i128 x) { return i128_text(x); }); }
-
-using Fields = std::vector<std::pair<const char*, std::string>>;
-
-Fields desc_fields(const CodecDesc& d) {
-    return {
-        {"id", num(d.id)},
-        {"asn1type", "(" + quote(std::string(d.asn1type.first)) + ", " + num(d.asn1type.second) + ")"},
-        {"name", quote(d.name)},
-        {"stdoid", debug_opt(d.stdoid, [](context::TransferSyntax t) { return std::string(context::transfer_syntax_name(t)); })},
-        {"display", opt_text(d.display)},
-        {"enum_type_display", opt_text(d.enum_type_display)},
-        {"macro_display", opt_text(d.macro_display)},
-        {"limit_name", opt_text(d.limit_name)},
-        {"attrs", debug_text(d.attrs)},
-        {"extnum", num(d.extnum)},
-        {"info", debug_text(d.info)},
-        {"def_info", debug_text(d.def_info)},
-        {"members", debug_list(d.members, [](const CodecMember& m) { return debug_text(m); })},
-        {"def_member", debug_opt(d.def_member, [](const CodecMember& m) { return debug_text(m); })},
-        {"named_values", debug_list(d.named_values, [](const CodecNamedValue& v) { return debug_text(v); })},
-        {"fatt_member_size_hint", opt_text(d.fatt_member_size_hint)},
-        {"table_constraint_values", debug_list(d.table_constraint_values, [](i128 x) { return i128_text(x); })},
-        {"is_key", debug_bool(d.is_key)},
-        {"containing", opt_text(d.containing)},
-        {"lb", opt_i128(d.lb)},
-        {"ub", opt_i128(d.ub)},
-        {"lb_import", opt_text(d.lb_import)},
-        {"ub_import", opt_text(d.ub_import)},
-        {"lb_narrowed", opt_i128(d.lb_narrowed)},
-        {"ub_narrowed", opt_i128(d.ub_narrowed)},
-        {"as_group_ext", debug_bool(d.as_group_ext)},
-        {"tag", num(d.tag)},
-        {"local_tag", node::debug_text(d.local_tag)},
-        {"private", debug_bool(d.private_)},
-        {"l4list", debug_bool(d.l4list)},
-        {"val_le", debug_bool(d.val_le)},
-        {"tag_le", debug_bool(d.tag_le)},
-        {"auto_pad", debug_bool(d.auto_pad)},
-        {"memb_vtag", debug_opt(d.memb_vtag, [](std::uint8_t v) { return num(v); })},
-        {"taglen", num(d.taglen)},
-        {"lenlen", num(d.lenlen)},
-        {"vallen", num(d.vallen)},
-        {"enc", opt_text(d.enc)},
-        {"dec", opt_text(d.dec)},
-    };
+template <class T, class F>
+void opt_field(DebugWriter& w, std::string_view name, const std::optional<T>& v, F each) {
+    w.field(name);
+    if (!v) {
+        w.raw("None");
+        return;
+    }
+    w.begin_tuple("Some");
+    w.element();
+    each(*v);
+    w.end_tuple();
 }
 
 }  // namespace
 
-std::string debug_text(const CodecMember& m) {
-    return node::DebugRecord("CodecMember")
-        .field("refname", quote(m.refname))
-        .field("name", quote(m.name))
-        .field("display", opt_text(m.display))
-        .field("macro_display", opt_text(m.macro_display))
-        .field("present_display", opt_text(m.present_display))
-        .field("objkey", debug_opt(m.objkey,
-                                   [](const CodecObjKey& k) {
-                                       return "(" + quote(std::get<0>(k)) + ", " + num(std::get<1>(k)) + ", " +
-                                              num(std::get<2>(k)) + ")";
-                                   }))
-        .field("attrs", debug_text(m.attrs))
-        .field("operation", node::debug_text(m.operation))
-        .field("comments", debug_text(m.comments))
-        .field("preprocess_type", debug_opt(m.preprocess_type, [](CodecCheckAttr a) { return std::string(flag_name(a)); }))
-        .field("preprocess_offset_hint", opt_text(m.preprocess_offset_hint))
-        .field("memb_idx", debug_opt(m.memb_idx, [](std::size_t v) { return num(v); }))
-        .field("group_ext_names", debug_list(m.group_ext_names, quote))
-        .field("local_tag", node::debug_text(m.local_tag))
-        .str();
+void debug_fmt(DebugWriter& w, const CodecMember& m) {
+    w.begin_record("CodecMember");
+    w.field("refname", m.refname);
+    w.field("name", m.name);
+    w.field("display", m.display);
+    w.field("macro_display", m.macro_display);
+    w.field("present_display", m.present_display);
+    opt_field(w, "objkey", m.objkey, [&](const CodecObjKey& k) {
+        w.begin_tuple("");
+        w.element(std::get<0>(k));
+        w.element(std::get<1>(k));
+        w.element(std::get<2>(k));
+        w.end_tuple();
+    });
+    w.field("attrs", m.attrs);
+    w.field("operation", m.operation);
+    w.field("comments", m.comments);
+    opt_field(w, "preprocess_type", m.preprocess_type, [&](CodecCheckAttr a) { w.raw(flag_name(a)); });
+    w.field("preprocess_offset_hint", m.preprocess_offset_hint);
+    w.field("memb_idx", m.memb_idx);
+    w.field("group_ext_names", m.group_ext_names);
+    w.field("local_tag", m.local_tag);
+    w.end_record();
 }
 
-std::string debug_text(const CodecDesc& d) {
-    node::DebugRecord r("CodecDesc");
-    for (const auto& [name, value] : desc_fields(d)) r.field(name, value);
-    return r.str();
+void debug_fmt(DebugWriter& w, const CodecDesc& d) {
+    w.begin_record("CodecDesc");
+    w.field("id", d.id);
+    w.field("asn1type");
+    w.begin_tuple("");
+    w.element(d.asn1type.first);
+    w.element(d.asn1type.second);
+    w.end_tuple();
+    w.field("name", d.name);
+    opt_field(w, "stdoid", d.stdoid, [&](context::TransferSyntax t) { w.raw(context::transfer_syntax_name(t)); });
+    w.field("display", d.display);
+    w.field("enum_type_display", d.enum_type_display);
+    w.field("macro_display", d.macro_display);
+    w.field("limit_name", d.limit_name);
+    w.field("attrs", d.attrs);
+    w.field("extnum", d.extnum);
+    w.field("info", d.info);
+    w.field("def_info", d.def_info);
+    w.field("members", d.members);
+    w.field("def_member", d.def_member);
+    w.field("named_values", d.named_values);
+    w.field("fatt_member_size_hint", d.fatt_member_size_hint);
+    w.field("table_constraint_values", d.table_constraint_values);
+    w.field("is_key", d.is_key);
+    w.field("containing", d.containing);
+    w.field("lb", d.lb);
+    w.field("ub", d.ub);
+    w.field("lb_import", d.lb_import);
+    w.field("ub_import", d.ub_import);
+    w.field("lb_narrowed", d.lb_narrowed);
+    w.field("ub_narrowed", d.ub_narrowed);
+    w.field("as_group_ext", d.as_group_ext);
+    w.field("tag", d.tag);
+    w.field("local_tag", d.local_tag);
+    w.field("private", d.private_);
+    w.field("l4list", d.l4list);
+    w.field("val_le", d.val_le);
+    w.field("tag_le", d.tag_le);
+    w.field("auto_pad", d.auto_pad);
+    w.field("memb_vtag", d.memb_vtag);
+    w.field("taglen", d.taglen);
+    w.field("lenlen", d.lenlen);
+    w.field("vallen", d.vallen);
+    w.field("enc", d.enc);
+    w.field("dec", d.dec);
+    w.end_record();
 }
 
-std::string debug_pretty(const CodecDesc& d) {
-    std::string s = "CodecDesc {\n";
-    for (const auto& [name, value] : desc_fields(d)) {
-        s += "    ";
-        s += name;
-        s += ": ";
-        s += value;
-        s += ",\n";
-    }
-    s += "}";
-    return s;
-}
+std::string debug_text(const CodecMember& m) { return tessar_log::debug_text(m); }
+std::string debug_text(const CodecDesc& d) { return tessar_log::debug_text(d); }
+std::string debug_pretty(const CodecDesc& d) { return tessar_log::debug_pretty(d); }
 
 }  // namespace tessar::meta

@@ -1,19 +1,20 @@
-// Debug forms of descriptors for log lines.
+// Debug forms of descriptors and members for log lines.
 #pragma once
 
 #include <string>
 
+#include "tessar-log/debug.h"
 #include "tessar/meta/desc.h"
 
 namespace tessar::meta {
 
-// One-line debug text of a member: CodecMember { refname: "T", ... }.
+// Record forms: CodecMember { refname: "T", ... }, CodecDesc { id: 0, ... }.
+void debug_fmt(tessar_log::DebugWriter& w, const CodecMember& m);
+void debug_fmt(tessar_log::DebugWriter& w, const CodecDesc& d);
+
 std::string debug_text(const CodecMember& m);
-// One-line debug text of a descriptor.
 std::string debug_text(const CodecDesc& d);
-// Multi-line form of a descriptor: "CodecDesc {", then every field with its
-// one-line value on a line of its own, indented by four blanks and followed
-// by ",", then "}".
+// Multi-line form: one field a line, nested records indented further.
 std::string debug_pretty(const CodecDesc& d);
 
 }  // namespace tessar::meta

@@ -335,7 +335,7 @@ TEST(EperRule, OnlyIntegers) {
     const std::string head = "[ERROR] Eper is not allowed except INTEGER: " + meta::debug_pretty(b) + " (eper.cpp:56)\n";
     EXPECT_EQ(all.substr(0, head.size()), head);
     EXPECT_NE(head.find("\n    name: \"Flag\",\n"), std::string::npos);
-    EXPECT_NE(head.find("\n    stdoid: Some(ZentorEper),\n"), std::string::npos);
+    EXPECT_NE(head.find("\n    stdoid: Some(\n        ZentorEper,\n    ),\n"), std::string::npos);
     EXPECT_NE(all.find("eper.cpp:57] UnsupportEperEncodingRule(\"Flag\") (error.cpp:"), std::string::npos);
     EXPECT_NE(all.find("\n[ERROR] UnsupportEperEncodingRule(\"Flag\") (error.cpp:"), std::string::npos);
 }
