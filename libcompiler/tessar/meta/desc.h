@@ -218,14 +218,22 @@ struct CodecEncodedValue {
     bool operator==(const CodecEncodedValue&) const = default;
 };
 
+struct CodecValueMember;
+
 struct CodecValue {
     std::optional<std::string> refer;
     std::optional<CodecDesc> desc;
-    std::vector<std::pair<std::size_t, CodecValue>> members;
+    // (position of the member in desc.members, the component value)
+    std::vector<CodecValueMember> members;
     std::uint64_t bitlen = 0;
     std::optional<std::vector<std::string>> strdata;
     std::optional<i128> intdata;
     std::optional<double> f64data;
+};
+
+struct CodecValueMember {
+    std::size_t index = 0;
+    CodecValue value;
 };
 
 struct CodecValueDesc {
