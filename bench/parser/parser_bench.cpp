@@ -2,40 +2,17 @@
 // parse, grammar build included.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "bench_corpus.h"
 #include "tessar/parser.h"
 
 namespace {
 
-std::string read_corpus(const char* name, bool& found) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
-    found = static_cast<bool>(in);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void parse_file(benchmark::State& state, const char* name) {
-    bool found = false;
-    const std::string text = read_corpus(name, found);
-    if (!found) {
-        state.SkipWithError((std::string("corpus file missing: ") + TESSAR_CORPUS_DIR + "/" + name).c_str());
-        for (auto _ : state) {
-        }
-        return;
-    }
-    for (auto _ : state) {
-        auto result = tessar::parser::parse(tessar::Rule::AsnFile, text);
-        if (!result) {
-            state.SkipWithError("parse failed");
-            break;
-        }
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    tessar_bench::parse_corpus(state, name, [](const std::string& text) {
+        return tessar::parser::parse(tessar::Rule::AsnFile, text);
+    });
 }
 
 void BM_ParseS1ap(benchmark::State& state) { parse_file(state, "s1ap_14_4_0.asn"); }

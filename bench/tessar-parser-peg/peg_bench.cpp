@@ -4,10 +4,9 @@
 // choices, repetition, tracking and tree building.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../parser/bench_corpus.h"
 #include "tessar/tessar-parser-peg/peg.h"
 
 namespace {
@@ -54,32 +53,8 @@ const Grammar& soup() {
     return g;
 }
 
-std::string read_corpus(const char* name, bool& found) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
-    found = static_cast<bool>(in);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void parse_corpus(benchmark::State& state, const char* name) {
-    bool found = false;
-    const std::string text = read_corpus(name, found);
-    if (!found) {
-        state.SkipWithError("corpus file missing (../shared/corpus)");
-        for (auto _ : state) {
-        }
-        return;
-    }
-    for (auto _ : state) {
-        auto r = run_rule(soup(), File, text);
-        if (!r) {
-            state.SkipWithError("parse failed");
-            break;
-        }
-        benchmark::DoNotOptimize(r);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    tessar_bench::parse_corpus(state, name, [](const std::string& text) { return run_rule(soup(), File, text); });
 }
 
 void BM_SoupS1ap(benchmark::State& state) { parse_corpus(state, "s1ap_14_4_0.asn"); }

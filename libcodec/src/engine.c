@@ -221,22 +221,27 @@ uint32_t CodecPerDecode(AsnCtx *ctx, uint16_t protocol, uint16_t *msgIndex, void
     return ctx->ret;
 }
 
-uint32_t CodecPerEncodeLight(const AsnDescriptor *desc, const void *value, uint32_t size,
-                             AsnBitStream *stream)
+/* A light call: aligned PER with a zeroed context of its own, from the
+ * stream's start. Returns the routine's result (dumped on failure). */
+static uint32_t run_light(const AsnDescriptor *desc, void *value, AsnBitStream *stream, AsnTypeRoutine routine)
 {
-    if (desc == NULL || value == NULL || stream == NULL || desc->csize > size) return ASN_ERR_PARAM;
     AsnCtx ctx;
     (void)asn_fill(&ctx, sizeof ctx, 0, sizeof ctx);
     ctx.stream = stream;
     ctx.aligned = 1;
     ctx.overflowList.next = ctx.overflowList.prev = &ctx.overflowList;
     stream->bitPos = 0;
-    void *v = (void *)(uintptr_t)value;
-    desc->enc(desc, v, &ctx);
-    if (ctx.ret) {
-        AsnPerCoreDump(desc, v, &ctx);
-        return ctx.ret;
-    }
+    routine(desc, value, &ctx);
+    if (ctx.ret) AsnPerCoreDump(desc, value, &ctx);
+    return ctx.ret;
+}
+
+uint32_t CodecPerEncodeLight(const AsnDescriptor *desc, const void *value, uint32_t size,
+                             AsnBitStream *stream)
+{
+    if (desc == NULL || value == NULL || stream == NULL || desc->csize > size) return ASN_ERR_PARAM;
+    uint32_t r = run_light(desc, (void *)(uintptr_t)value, stream, desc->enc);
+    if (r) return r;
     stream->size = (stream->bitPos + 7u) / 8u;
     return 0;
 }
@@ -246,17 +251,8 @@ uint32_t CodecPerDecodeLight(const AsnDescriptor *desc, void *value, uint32_t *s
 {
     if (desc == NULL || size == NULL || value == NULL || stream == NULL || *size < desc->csize)
         return ASN_ERR_PARAM;
-    AsnCtx ctx;
-    (void)asn_fill(&ctx, sizeof ctx, 0, sizeof ctx);
-    ctx.stream = stream;
-    ctx.aligned = 1;
-    ctx.overflowList.next = ctx.overflowList.prev = &ctx.overflowList;
-    stream->bitPos = 0;
-    desc->dec(desc, value, &ctx);
-    if (ctx.ret) {
-        AsnPerCoreDump(desc, value, &ctx);
-        return ctx.ret;
-    }
+    uint32_t r = run_light(desc, value, stream, desc->dec);
+    if (r) return r;
     *size = (uint32_t)desc->csize;
     return 0;
 }

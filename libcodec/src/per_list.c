@@ -15,6 +15,27 @@ static uint8_t *item_at(uint8_t *base, const AsnDescriptor *item, uint32_t i)
     return base + (uint64_t)i * item->csize;
 }
 
+/* Writes the item count of a constrained list after checking it against the C
+ * value's capacity (over -> err). Returns -1 after a failure, 0 with ctx->ret
+ * cleared otherwise. */
+static int enc_count(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t count, uint32_t err,
+                     uint8_t ext)
+{
+    AsnBitStream *s = ctx->stream;
+    if (count > desc->limit) {
+        asn_fail(desc, value, ctx, err);
+        return -1;
+    }
+    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, count, (uint32_t)desc->lb, (uint32_t)desc->ub,
+                              ctx->aligned, ext);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return -1;
+    }
+    ctx->ret = 0;
+    return 0;
+}
+
 /* Encodes items [0, n) from base. */
 static int enc_items(AsnDescriptor *item, uint8_t *base, uint32_t n, AsnCtx *ctx)
 {
@@ -131,20 +152,13 @@ static void dec_counted(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
 
 void AsnPerEncodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    AsnBitStream *s = ctx->stream;
     const AsnCmMemberDesc *m = item_member(desc);
     uint32_t count = asn_read_u16(value);
-    if (m == NULL || count > desc->limit) {
+    if (m == NULL) {
         asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
         return;
     }
-    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, count, (uint32_t)desc->lb, (uint32_t)desc->ub,
-                              ctx->aligned, EXT(desc));
-    if (r) {
-        asn_fail(desc, value, ctx, r);
-        return;
-    }
-    ctx->ret = 0;
+    if (enc_count(desc, value, ctx, count, ASN_ERR_BUF_END, EXT(desc))) return;
     enc_items(m->desc, (uint8_t *)value + m->offset, count, ctx);
 }
 
@@ -256,7 +270,6 @@ void AsnPerDecodeListOverflow(const AsnDescriptor *desc, void *value, AsnCtx *ct
 
 void AsnPerEncodeScalableList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    AsnBitStream *s = ctx->stream;
     const AsnCmMemberDesc *m = item_member(desc);
     uint8_t *items = NULL;
     if (m) memcpy(&items, (uint8_t *)value + m->offset, sizeof items);
@@ -265,17 +278,7 @@ void AsnPerEncodeScalableList(const AsnDescriptor *desc, void *value, AsnCtx *ct
         return;
     }
     uint32_t count = asn_read_u16(value);
-    if (count > desc->limit) {
-        asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
-        return;
-    }
-    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, count, (uint32_t)desc->lb, (uint32_t)desc->ub,
-                              ctx->aligned, 0);
-    if (r) {
-        asn_fail(desc, value, ctx, r);
-        return;
-    }
-    ctx->ret = 0;
+    if (enc_count(desc, value, ctx, count, ASN_ERR_BUF_END, 0)) return;
     enc_items(m->desc, items, count, ctx);
 }
 
@@ -322,21 +325,10 @@ void AsnPerDecodeListScalable(const AsnDescriptor *d, void *v, AsnCtx *c) { AsnP
 
 void AsnPerEncodeSlcList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    AsnBitStream *s = ctx->stream;
     if (desc->memberCount == 0) return;
     const AsnOtMemberDesc *m = &desc->members.ot[0];
     uint32_t count = asn_read_u16(value);
-    if (count > desc->limit) {
-        asn_fail(desc, value, ctx, ASN_ERR_LIST_SIZE);
-        return;
-    }
-    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, count, (uint32_t)desc->lb, (uint32_t)desc->ub,
-                              ctx->aligned, 0);
-    if (r) {
-        asn_fail(desc, value, ctx, r);
-        return;
-    }
-    ctx->ret = 0;
+    if (enc_count(desc, value, ctx, count, ASN_ERR_LIST_SIZE, 0)) return;
     uint8_t *base = (uint8_t *)value + m->offset;
     for (uint32_t i = 0; i < count; i++) {
         AsnPerEncodeIeField(m, item_at(base, m->desc, i), ctx);

@@ -10,6 +10,17 @@ static void finish(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t
     else ctx->ret = 0;
 }
 
+/* Reads the stored item count and fails the value when it exceeds the C array. */
+static int stored_count(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t *count)
+{
+    *count = asn_read_u16(value);
+    if (*count > desc->limit) {
+        asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
+        return -1;
+    }
+    return 0;
+}
+
 /* ---- integer forms ------------------------------------------------------- */
 
 static void enc_bits_int(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t width)
@@ -137,11 +148,8 @@ void AsnPerDecodeOctStringFixed(const AsnDescriptor *desc, void *value, AsnCtx *
 void AsnPerEncodeOctStringFc(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
-    uint32_t count = asn_read_u16(value);
-    if (count > desc->limit) {
-        asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
-        return;
-    }
+    uint32_t count;
+    if (stored_count(desc, value, ctx, &count)) return;
     finish(desc, value, ctx,
            AsnPerPutOctStrArr(s, s->bitPos, &s->bitPos, array_at(value, desc->info.vstr.offset), count,
                               (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, EXT(desc)));
@@ -159,11 +167,8 @@ void AsnPerDecodeOctStringFc(const AsnDescriptor *desc, void *value, AsnCtx *ctx
 static void enc_octets_uc(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t offset)
 {
     AsnBitStream *s = ctx->stream;
-    uint32_t count = asn_read_u16(value);
-    if (count > desc->limit) {
-        asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
-        return;
-    }
+    uint32_t count;
+    if (stored_count(desc, value, ctx, &count)) return;
     finish(desc, value, ctx,
            AsnPerPutOctStrArrUc(s, s->bitPos, &s->bitPos, array_at(value, offset), count, ctx->aligned));
 }
@@ -194,13 +199,10 @@ void AsnPerEncodeCharStringRestKnownMulti(const AsnDescriptor *desc, void *value
 {
     AsnBitStream *s = ctx->stream;
     uint32_t off = ASN_CSTYPE_OFFSET(desc->info.vchar.cstype);
-    uint32_t count = asn_read_u16(value);
+    uint32_t count;
+    if (stored_count(desc, value, ctx, &count)) return;
     const uint8_t *text = array_at(value, off);
     uint32_t b = ctx->aligned == 1 ? 8 : 7;
-    if (count > desc->limit) {
-        asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
-        return;
-    }
     if (is_utctime(desc) && AsnPerCheckUTCTimeValidity((uint16_t)count, text)) {
         asn_fail(desc, value, ctx, ASN_ERR_UTCTIME);
         return;

@@ -30,21 +30,22 @@ Expr broken(std::string_view name) {
     return e;
 }
 
-Expr seq(std::vector<Expr> items) {
+namespace {
+
+Expr group(ExprKind kind, std::vector<Expr> items) {
     Expr e;
-    e.kind = ExprKind::Seq;
+    e.kind = kind;
     e.items = std::move(items);
     return e;
 }
+
+}  // namespace
+
+Expr seq(std::vector<Expr> items) { return group(ExprKind::Seq, std::move(items)); }
 
 Expr seq(std::initializer_list<Expr> items) { return seq(std::vector<Expr>(items)); }
 
-Expr alt(std::vector<Expr> items) {
-    Expr e;
-    e.kind = ExprKind::Alt;
-    e.items = std::move(items);
-    return e;
-}
+Expr alt(std::vector<Expr> items) { return group(ExprKind::Alt, std::move(items)); }
 
 Expr alt(std::initializer_list<Expr> items) { return alt(std::vector<Expr>(items)); }
 
