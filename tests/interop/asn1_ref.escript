@@ -26,6 +26,8 @@
 %%
 %% A message file holds one term: {"corpus-basename", Codec, Type, Value}.
 
+-mode(compile).
+
 main(["compile", Src, Codec, OutDir]) ->
     compile(Src, Codec, OutDir, []);
 main(["compile", Src, Codec, OutDir, "quick"]) ->
