@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <cctype>
+#include <memory>
+#include <ostream>
 
 namespace fs = std::filesystem;
 using tessar_interop::Answer;
