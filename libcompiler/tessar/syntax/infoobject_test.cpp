@@ -96,6 +96,18 @@ TEST(ObjectSet, ExpandField) {
     using V = std::vector<std::string>;
     EXPECT_EQ(values("Mixed", "&id"), (V{"1:INTEGER", "2:INTEGER", "3:INTEGER", "1:INTEGER", "maxKey:INTEGER"}));
     EXPECT_EQ(values("Mixed", "&Type"), (V{"One", "Two", "Three", "One", "Nine"}));
+    {
+        // Written as text, `a CLS ::= b` reads as a value; a reference cycle
+        // among object assignments is built by hand.
+        auto ref = [](const char* n) { return Box<ObjectDef>::make(ObjectDef{ObjectDef::Reference{n}}); };
+        std::vector<ObjectAssignment> objs;
+        objs.push_back(ObjectAssignment{"loopA", "CLS", ref("loopB")});
+        objs.push_back(ObjectAssignment{"loopB", "CLS", ref("loopA")});
+        ModuleIndexes loop = idx;
+        loop.objects = index_by_name(objs);
+        EXPECT_FALSE(objectdef::field_value(*ref("loopA"), "CLS", "&id", loop).has_value())
+            << "a cycle of object references counts as a missing object";
+    }
     EXPECT_EQ(values("OnlyGhosts", "&id"), (V{":INTEGER"}));
     EXPECT_EQ(values("Empty", "&Type"), (V{""}));
     EXPECT_EQ(values("NoSyntax", "&id"), (V{":INTEGER"})) << "a class without WITH SYNTAX gives nothing";
