@@ -63,5 +63,6 @@ BENCHMARK_CAPTURE(BuildModuleSet, rrc, "rrc_8_6_0.asn")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BuildModuleSet, s1ap, "s1ap_14_4_0.asn")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SpawnModuleSet, rrc, "rrc_8_6_0.asn")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SpawnModuleSet, lpp, "lpp_14_3_0.asn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SpawnModuleSet, s1ap, "s1ap_14_4_0.asn")->Unit(benchmark::kMillisecond);
 
 }  // namespace

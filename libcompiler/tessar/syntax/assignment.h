@@ -40,6 +40,11 @@ struct ValueAssignment {
 
     // `token` is a ValueAssignment token.
     static Res<ValueAssignment> parse(const Token& token);
+
+    // The value assignment named `text`, copied; else one whose name and
+    // value are `text` and whose type is a copy of `type`.
+    static ValueAssignment from_reference(const std::string& text, const TypeDef& type,
+                                          const ModuleIndexes& indexes);
 };
 
 }  // namespace tessar::syntax

@@ -2,6 +2,8 @@
 
 #include "tessar/syntax/typedef.h"
 
+#include <cctype>
+
 namespace tessar::syntax {
 
 Res<ObjectClass> ObjectClass::parse(const Token& token) {
@@ -54,6 +56,72 @@ Res<ObjectClass> ObjectClass::parse(const Token& token) {
         }
     }
     return c;
+}
+
+}  // namespace tessar::syntax
+
+namespace tessar::syntax {
+
+namespace {
+
+bool word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '&';
+}
+
+// The first place at or after `from` where `word` stands as a whole word:
+// "SUCCESSFUL OUTCOME" is not found inside "UNSUCCESSFUL OUTCOME".
+std::size_t find_word(std::string_view text, std::string_view word, std::size_t from) {
+    if (word.empty()) return std::string_view::npos;
+    for (std::size_t at = text.find(word, from); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        const bool starts = at == 0 || !word_char(text[at - 1]) || !word_char(word.front());
+        const bool ends = end == text.size() || !word_char(text[end]) || !word_char(word.back());
+        if (starts && ends) return at;
+    }
+    return std::string_view::npos;
+}
+
+std::string trimmed(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+Res<std::vector<SettingPair>> ObjectClass::parse_object(const ObjectClass& cls,
+                                                        const std::vector<std::string>& settings) {
+    std::string text;
+    for (const auto& s : settings) {
+        if (!text.empty()) text += ' ';
+        text += s;
+    }
+    std::vector<SettingPair> out;
+    std::vector<std::pair<std::string, std::size_t>> found;  // word, where it starts
+    std::size_t pos = 0;
+    for (const auto& f : cls.fields) {
+        if (!f.syntax) return Err{raise(Error::ClassFieldParse(cls.name), __FILE__, __LINE__)};
+        std::size_t at = find_word(text, *f.syntax, pos);
+        if (at == std::string::npos) {
+            out.push_back(SettingPair{*f.syntax, "--"});
+            continue;
+        }
+        found.emplace_back(*f.syntax, at);
+        pos = at + f.syntax->size();
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const std::size_t from = found[i].second + found[i].first.size();
+        const std::size_t to = i + 1 < found.size() ? found[i + 1].second : text.size();
+        out.push_back(SettingPair{found[i].first, trimmed(std::string_view(text).substr(from, to - from))});
+    }
+    return out;
+}
+
+Box<TypeDef> ObjectClass::field_type(const ObjectClass& cls, std::string_view field) {
+    for (const auto& f : cls.fields)
+        if (f.name == field) return f.type;
+    return {};
 }
 
 }  // namespace tessar::syntax

@@ -1,5 +1,8 @@
 #include "tessar/syntax/constrain.h"
 
+#include "tessar/syntax/builtin/objectsetchoice.h"
+#include "tessar/syntax/objectdef.h"
+
 #include "tessar/syntax/typedef.h"
 
 namespace tessar::syntax {
@@ -232,6 +235,51 @@ std::optional<node::TypeNodeValue> key_value(const ValueAssignment& va, const Mo
 
 }  // namespace
 
+Res<TypeDef> resolve(Constraint& c, const std::string& field, const ModuleIndexes& indexes) {
+    if (!c.object_set) return Err{raise2(Error::TableConstraintWithoutObjectSet(field), __FILE__, 249)};
+    const ObjectSetAssignment* set = indexes.object_sets ? indexes.object_sets->get(*c.object_set) : nullptr;
+    if (!set) return Err{raise2(Error::SyntaxObjectSetNotFound(*c.object_set), __FILE__, 254)};
+    auto entries = ObjectSetAssignment::expand_field(*set, field, indexes);
+    if (!entries) return Err{std::move(entries).error()};
+    if (entries->empty()) return Err{raise2(Error::EmptyClassFieldType(field, *c.object_set), __FILE__, 260)};
+    const bool value_field = static_cast<bool>(entries->front().type);
+    std::optional<std::vector<FieldValue>> keys;
+    if (!value_field) {
+        if (!c.component) return Err{raise2(Error::OpenTypeConstraintIsNotTypeConstraint(field), __FILE__, 273)};
+        auto k = ObjectSetAssignment::expand_field(*set, *c.component, indexes);
+        if (!k) return Err{std::move(k).error()};
+        if (k->size() != entries->size()) {
+            log_at(__FILE__, 283, Level::Error,
+                   "invalid keys " + std::to_string(k->size()) + " != " + std::to_string(entries->size()));
+            return Err{raise2(Error::OpenTypeChoiceNotMatchWithKeys(field), __FILE__, 284)};
+        }
+        keys = std::move(*k);
+    }
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const FieldValue& e = (*entries)[i];
+        if (e.value.empty()) continue;
+        if (e.type) {
+            if (!entries->front().type) return Err{raise2(Error::Impossible(""), __FILE__, 320)};
+            c.object_values.push_back(ValueAssignment::from_reference(e.value, *entries->front().type, indexes));
+            continue;
+        }
+        if (!keys) return Err{raise2(Error::Impossible(""), __FILE__, 300)};
+        const FieldValue& key = (*keys)[i];
+        if (!key.type) return Err{raise2(Error::Impossible(""), __FILE__, 309)};
+        c.object_types.emplace_back(ValueAssignment::from_reference(key.value, *key.type, indexes), e.value);
+    }
+    if (value_field) {
+        TypeDef out = *entries->front().type;
+        if (!c.component) c.is_key = true;
+        out.constraint = c;
+        return out;
+    }
+    TypeDef out;
+    out.builtin = TypePart(std::unique_ptr<Builtin>(std::make_unique<ObjectSetChoice>()));
+    out.constraint = c;
+    return out;
+}
+
 std::optional<node::TypeNodeObjCstr> obj_cstr(const Constraint& c, const ModuleIndexes& indexes) {
     if (!c.object_types.empty()) {
         node::TypeNodeObjCstr::TypeCstr t;
@@ -253,6 +301,26 @@ std::optional<node::TypeNodeObjCstr> obj_cstr(const Constraint& c, const ModuleI
     return std::nullopt;
 }
 
+namespace {
+
+using Range = std::pair<node::TypeNodeValue, node::TypeNodeValue>;
+
+// The larger lower and the smaller upper bound; a bound without a number
+// (MIN, MAX, IMPORT) gives way to one with a number. None when the ranges do
+// not overlap.
+std::optional<Range> intersect(const Range& a, const Range& b) {
+    Range r;
+    r.first = !a.first.number ? b.first : !b.first.number ? a.first : *a.first.number >= *b.first.number ? a.first : b.first;
+    r.second = !a.second.number ? b.second
+               : !b.second.number ? a.second
+               : *a.second.number <= *b.second.number ? a.second
+                                                        : b.second;
+    if (r.first.number && r.second.number && *r.first.number > *r.second.number) return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
 void merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into) {
     if (from.private_tlv) into.private_tlv = true;
     if (from.private_per) into.private_per = true;
@@ -273,12 +341,23 @@ void merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeN
             log_at(__FILE__, 141, Level::Debug,
                    "In " + dq(origin.name) + ": Subtype Constraint merging: " + from.subtype_cstr->display() +
                        " -> " + in.display());
+            // A range that is already narrowed narrows further: the result
+            // is the intersection of both ranges.
+            auto range = from.subtype_cstr->narrowed
+                             ? *from.subtype_cstr->narrowed
+                             : std::make_pair(from.subtype_cstr->lb, from.subtype_cstr->ub);
             if (in.narrowed) {
-                log_at(__FILE__, 147, Level::Error,
-                       "In " + dq(origin.name) + ": Subtype Constraint merge twice: " + in.narrowed->first.display() +
-                           ".." + in.narrowed->second.display());
+                auto both = intersect(*in.narrowed, range);
+                if (both) {
+                    in.narrowed = std::move(*both);
+                } else {
+                    log_at(__FILE__, 147, Level::Error,
+                           "In " + dq(origin.name) + ": Subtype Constraint ranges do not overlap: " +
+                               range.first.display() + ".." + range.second.display() + " and " +
+                               in.narrowed->first.display() + ".." + in.narrowed->second.display());
+                }
             } else {
-                in.narrowed = std::make_pair(from.subtype_cstr->lb, from.subtype_cstr->ub);
+                in.narrowed = std::move(range);
             }
         }
     }

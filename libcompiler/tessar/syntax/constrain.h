@@ -67,6 +67,11 @@ std::optional<BoundPair> parse_element(const Token& token);
 Res<Bound> parse_bound(const Token& token);
 Res<Bound> parse_bound_text(std::string_view text);
 
+// Resolves a table constraint against its object set for the class field
+// `field`: the type that replaces the class field type. Fills
+// `object_types` (an open type) or `object_values` (a value field) and `is_key`.
+Res<TypeDef> resolve(Constraint& constraint, const std::string& field, const ModuleIndexes& indexes);
+
 // Node parts of a constraint.
 std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const ModuleIndexes& indexes);
 Res<node::TypeNodeValue> resolve_bound(const std::string& text, const ModuleIndexes& indexes);

@@ -125,7 +125,47 @@ TEST(Constraint, MergeConflictsKeepTheTarget) {
     a.subtype_cstr = narrow;
     b.subtype_cstr = wide;
     log = logged([&] { constrain::merge(a, SpawnOrigin{"T", 5}, b); });
-    EXPECT_TRUE(contains(log, "In \"T\": Subtype Constraint merge twice: 1..2")) << log;
+    EXPECT_EQ(b.subtype_cstr->narrowed->first.number, i128{1});
+    EXPECT_EQ(b.subtype_cstr->narrowed->second.number, i128{2});
+
+    // Ranges that do not overlap keep the narrowed range there was.
+    node::TypeNodeConstraint far;
+    far.subtype_cstr = narrow;
+    far.subtype_cstr->lb.number = 20;
+    far.subtype_cstr->ub.number = 30;
+    log = logged([&] { constrain::merge(far, SpawnOrigin{"T", 5}, b); });
+    EXPECT_TRUE(contains(log, "In \"T\": Subtype Constraint ranges do not overlap: 20..30 and 1..2")) << log;
+    EXPECT_EQ(b.subtype_cstr->narrowed->second.number, i128{2});
+}
+
+// Each constraint along a reference chain narrows the range further.
+TEST(Constraint, NestedConstraintsNarrowByIntersection) {
+    struct Case {
+        const char* body;
+        const char* name;
+        i128 lo, hi;
+    };
+    const Case cases[] = {
+        {"A ::= INTEGER (0..255)\nB ::= A (0..10)\nC ::= B (2..3)", "C", 2, 3},
+        {"A ::= INTEGER (0..255)\nB ::= A (0..10)\nC ::= B (5..20)", "C", 5, 10},
+        {"A ::= INTEGER (0..255)\nB ::= A (0..10)\nC ::= B", "C", 0, 10},
+        {"A ::= INTEGER (0..255)\nB ::= A (4..MAX)\nC ::= B (MIN..6)", "C", 4, 6},
+        {"A ::= OCTET STRING (SIZE (1..64))\nB ::= A (SIZE (1..32))\nC ::= B (SIZE (8..16))", "C", 8, 16},
+    };
+    for (const auto& c : cases) {
+        auto set = build(module(c.body));
+        Spawned s;
+        std::string log = logged([&] { s = spawn_all(set); });
+        const auto* n = s.get(c.name);
+        ASSERT_TRUE(n) << c.body;
+        const auto* b = n->sub.builtin();
+        ASSERT_TRUE(b) << c.body;
+        ASSERT_TRUE(b->constraint.subtype_cstr && b->constraint.subtype_cstr->narrowed) << c.body;
+        const auto& nr = *b->constraint.subtype_cstr->narrowed;
+        EXPECT_EQ(nr.first.number, c.lo) << c.body;
+        EXPECT_EQ(nr.second.number, c.hi) << c.body;
+        EXPECT_FALSE(contains(log, "merge twice")) << log;
+    }
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct Rng {
 std::string mutate(std::string text, Rng& rng) {
     static const char* const pieces[] = {"{", "}", "(", ")", ",", "..", "...", "a", "A", "T", "-1", "0x7f",
                                          "SEQUENCE { x T }", "[[", "]]", " OPTIONAL", "<TLV, T|LEN-2>",
-                                         "ENUMERATED { a, ..., b }", " ", "IMPORT(v)", "MAX", "CHOICE { c A }"};
+                                         "ENUMERATED { a, ..., b }", " ", "IMPORT(v)", "MAX", "CHOICE { c A }",
+                                         " | ", "{@id}", "({S})", "&id", "S", "ID"};
     int edits = 1 + static_cast<int>(rng.below(4));
     for (int i = 0; i < edits && !text.empty(); ++i) {
         std::size_t at = rng.below(text.size());
@@ -49,6 +50,14 @@ TEST(SyntaxFuzz, MutatedModulesNeverCrash) {
                "AUTOMATIC TAGS"),
         module("A ::= B\nB ::= <TLV, V|WHEN> [3] SEQUENCE { x A OPTIONAL }\nC ::= A (1..2)\n"
                "x BIT STRING ::= '0101'B\ny OCTET STRING ::= '0A'H"),
+        module("C ::= CLASS { &id INTEGER UNIQUE, &crit ENUMERATED { r, i }, &Value }\n"
+               "WITH SYNTAX { ID &id CRIT &crit TYPE &Value }\n"
+               "Cont {C : S} ::= SEQUENCE (SIZE (0..8)) OF Field {{S}}\n"
+               "Field {C : S} ::= SEQUENCE { id C.&id ({S}), crit C.&crit ({S}{@id}), value C.&Value ({S}{@id}) }\n"
+               "o C ::= { ID 3 CRIT i TYPE BOOLEAN }\nid-a INTEGER ::= 1\n"
+               "T C ::= { { ID id-a CRIT r TYPE INTEGER } | o | U, ... }\nU C ::= { { ID 2 CRIT r TYPE V } }\n"
+               "V ::= OCTET STRING\nM ::= SEQUENCE { ies Cont { {T} } }",
+               "AUTOMATIC TAGS"),
     };
     for (const char* f : {"complex.asn", "named_numbers.asn", "parameterization.asn"}) {
         std::string t = read_corpus(f);

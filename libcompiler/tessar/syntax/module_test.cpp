@@ -188,11 +188,13 @@ TEST(CorpusMerge, AllThreeFilesMergeIntoOneSet) {
 namespace tessar::syntax {
 namespace {
 
-// Files without information objects resolve and spawn every assignment.
-TEST(CorpusSpawn, RrcAndLppSpawnEveryAssignment) {
-    for (const char* f : {"rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
+// The 3GPP files resolve and spawn every type and value, one by one and merged.
+TEST(CorpusSpawn, ThreeGppFilesSpawnEveryAssignment) {
+    auto merged = ModuleSet::create();
+    for (const char* f : {"s1ap_14_4_0.asn", "rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
         std::string text = test::read_corpus(f);
         if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
+        test::build(text).merge_into(merged);
         auto set = test::build(text);
         ASSERT_TRUE(set.resolve().ok()) << f;
         std::vector<node::SpawnedType> types;
@@ -201,6 +203,48 @@ TEST(CorpusSpawn, RrcAndLppSpawnEveryAssignment) {
         ASSERT_TRUE(set.spawn_values(values).ok()) << f;
         EXPECT_EQ(types.size(), set.merged.types.size()) << f;
         EXPECT_EQ(values.size(), set.merged.values.size()) << f;
+    }
+    ASSERT_TRUE(merged.resolve().ok());
+    std::vector<node::SpawnedType> types;
+    std::vector<SpawnedValueRecord> values;
+    ASSERT_TRUE(merged.spawn_types(types).ok());
+    ASSERT_TRUE(merged.spawn_values(values).ok());
+    EXPECT_EQ(types.size(), merged.merged.types.size());
+    EXPECT_EQ(values.size(), merged.merged.values.size());
+}
+
+// The demo module in the repository resolves and spawns every assignment.
+TEST(CorpusSpawn, DemoModuleSpawnsEveryAssignment) {
+    std::ifstream in(std::string(TESSAR_SOURCE_DIR) + "/examples/demo.asn", std::ios::binary);
+    ASSERT_TRUE(in) << "examples/demo.asn not found";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto set = test::build(ss.str());
+    ASSERT_TRUE(set.resolve().ok());
+    std::vector<node::SpawnedType> types;
+    std::vector<SpawnedValueRecord> values;
+    ASSERT_TRUE(set.spawn_types(types).ok());
+    ASSERT_TRUE(set.spawn_values(values).ok());
+    EXPECT_EQ(types.size(), set.merged.types.size());
+    EXPECT_EQ(values.size(), set.merged.values.size());
+    EXPECT_GT(types.size(), 0u);
+}
+
+// The other corpus files resolve and spawn, or fail with an error; none crashes.
+TEST(CorpusSpawn, OtherFilesEndCleanly) {
+    for (const char* f : {"complex.asn", "named_numbers.asn", "parameterization.asn", "x683.asn"}) {
+        std::string text = test::read_corpus(f);
+        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
+        auto parsed = parse_one(Rule::AsnFile, text);
+        if (!parsed) continue;
+        auto set = ModuleSet::from_file(*parsed);
+        if (!set) continue;
+        std::vector<node::SpawnedType> types;
+        std::vector<SpawnedValueRecord> values;
+        Done r = set->resolve();
+        if (r) r = set->spawn_types(types);
+        if (r) r = set->spawn_values(values);
+        std::cout << f << ": " << (r ? std::string("resolved and spawned") : debug_text(r.error())) << "\n";
     }
 }
 

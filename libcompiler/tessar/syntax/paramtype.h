@@ -40,6 +40,14 @@ public:
 
 namespace paramtype {
 
+// An actual parameter as written, without its one outer pair of braces.
+std::string strip_outer_braces(std::string_view text);
+
+// `body` with every whole identifier that names a formal parameter replaced
+// by its actual, all formals at once: an actual is never substituted again.
+std::string substitute(std::string_view body, const std::vector<std::string>& formals,
+                       const std::vector<std::string>& actuals);
+
 // The body with the actual parameters put in, read as a type and expanded.
 Res<std::unique_ptr<TypeDef>> expand(const ParamTypeAssignment& assignment, const std::vector<std::string>& actuals,
                                      const ModuleIndexes& indexes);

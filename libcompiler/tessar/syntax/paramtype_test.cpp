@@ -36,13 +36,11 @@ TEST(ParamType, Failures) {
     const Case cases[] = {
         {"P{T} ::= SEQUENCE { a T }\nX ::= P{INTEGER, BOOLEAN}", Error::Kind::ParameterizedTypeArgumentsNotMatch,
          "ParameterizedType expanding error: 2 != 1"},
-        {"P{T} ::= SEQUENCE { a T, b OCTET STRING }\nX ::= P{INTEGER}", Error::Kind::SyntaxAsn1ScriptParse, ""},
+        {"P{T} ::= SEQUENCE { a T }\nX ::= P{{1..3}}", Error::Kind::SyntaxAsn1ScriptParse, ""},
+        {"P{T} ::= SEQUENCE { a Q{T} }\nQ{U} ::= SEQUENCE { b P{U} }\nX ::= P{INTEGER}",
+         Error::Kind::ParameterizedTypeExpandTypeError, "expands into itself"},
         {"P{T} ::= SEQUENCE { a P{T} }\nX ::= P{INTEGER}", Error::Kind::ParameterizedTypeExpandTypeError,
          "expands into itself"},
-        // Each actual names the next formal eight times over.
-        {"P{A, B, C, D, E, F, G, H} ::= SEQUENCE { a A }\n"
-         "X ::= P{BBBBBBBB, CCCCCCCC, DDDDDDDD, EEEEEEEE, FFFFFFFF, GGGGGGGG, HHHHHHHH, INTEGER}",
-         Error::Kind::ParameterizedTypeExpandTypeError, "expands beyond"},
     };
     for (const auto& c : cases) {
         auto set = build(module(c.body));
@@ -52,6 +50,48 @@ TEST(ParamType, Failures) {
         EXPECT_EQ(r.error().kind(), c.kind) << c.body;
         if (*c.log) { EXPECT_TRUE(contains(log, c.log)) << log; }
     }
+}
+
+// Whole identifiers only, all formal parameters at once.
+TEST(ParamType, Substitution) {
+    struct Case {
+        const char* body;
+        std::vector<std::string> formals, actuals;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"SEQUENCE { a T, b OCTET STRING }", {"T"}, {"INTEGER"}, "SEQUENCE { a INTEGER, b OCTET STRING }"},
+        {"A B", {"A", "B"}, {"B", "X"}, "B X"},
+        {"SEQUENCE { t T, tt TT, T-x T }", {"T"}, {"BOOLEAN"}, "SEQUENCE { t BOOLEAN, tt TT, T-x BOOLEAN }"},
+        {"SEQUENCE { id C.&id ({Set}), v C.&Value ({Set}{@id}) }", {"Set", "id"}, {"MySet", "zz"},
+         "SEQUENCE { zz C.&id ({MySet}), v C.&Value ({MySet}{@zz}) }"},
+        {"SEQUENCE (SIZE (1..max)) OF F {{Set}}", {"Set", "max"}, {"IEs", "16"},
+         "SEQUENCE (SIZE (1..16)) OF F {{IEs}}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(paramtype::substitute(c.body, c.formals, c.actuals), c.want) << c.body;
+}
+
+// One outer pair of braces comes off an actual parameter, no more.
+TEST(ParamType, ActualLosesOneOuterBracePair) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{MySet}", "MySet"},
+        {" { {MySet} } ", "{MySet}"},
+        {"INTEGER", "INTEGER"},
+        {"SEQUENCE { a INTEGER }", "SEQUENCE { a INTEGER }"},
+        {"{a} | {b}", "{a} | {b}"},
+        {"{", "{"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(paramtype::strip_outer_braces(in), want) << in;
+
+    auto set = build(module("P{T} ::= SEQUENCE { a T, b OCTET STRING }\n"
+                            "X ::= P{INTEGER}\nY ::= P{SEQUENCE { x BOOLEAN }}"));
+    auto s = spawn_all(set);
+    ASSERT_TRUE(s.get("X") && s.get("Y"));
+    const auto& y = s.get("Y")->sub.builtin()->members;
+    ASSERT_EQ(y.size(), 2u);
+    ASSERT_TRUE(y[0].refer.sub.builtin());
+    EXPECT_EQ(y[0].refer.sub.builtin()->asn1type, node::BuiltinKind::Sequence);
+    EXPECT_EQ(s.get("X")->sub.builtin()->members[1].refer.sub.builtin()->asn1type, node::BuiltinKind::OctetString);
 }
 
 }  // namespace

@@ -22,11 +22,15 @@ void ClassField::put_sub(std::optional<Constraint>& part) {
     part.reset();
 }
 
-Res<std::unique_ptr<TypeDef>> ClassField::expand(const ModuleIndexes&) {
+Res<std::unique_ptr<TypeDef>> ClassField::expand(const ModuleIndexes& indexes) {
     if (!constraint) return Err{Error::ClassFieldTypeWithoutConstraint(class_, field)};
-    // Table constraints are resolved against their object sets by the
-    // information-object resolution; until then the type stays as written.
-    return std::unique_ptr<TypeDef>();
+    // Resolution fills the object lists of the constraint it is given; the
+    // constraint kept here stays as written, so that a copy of this type
+    // resolves the same way again.
+    Constraint c = *constraint;
+    auto r = constrain::resolve(c, field, indexes);
+    if (!r) return Err{std::move(r).error()};
+    return std::make_unique<TypeDef>(std::move(*r));
 }
 
 Res<node::TypeNode> ClassField::spawn(const SpawnOrigin&, const ModuleIndexes&) const {
