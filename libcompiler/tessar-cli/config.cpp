@@ -1,0 +1,72 @@
+#include "config.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "fatal.h"
+#include "tessar-log/log.h"
+#include "xcompiler/cc.h"
+
+namespace tessar_cli {
+
+std::string pending_backend_feature(const Matches& matches) {
+    const std::string& name = matches.subcommand_name;
+    if (name == "xmlc") return "the xmlc back end";
+    if (name == "ccjaq") return "the ccjaq back end";
+    if (name == "ccnr") return "the ccnr back end";
+    if (name == "diff") return "the diff back end";
+    if (name == "cc" && matches.subcommand) {
+        const Matches& cc = *matches.subcommand;
+        if (cc.value_of("extension") == std::optional<std::string>("rust")) return "cc --extension rust";
+        if (cc.present("cinline")) return "cc --cinline";
+    }
+    return {};
+}
+
+Config Config::from_matches(const Matches& matches) {
+    Config config;
+
+    // The back end first, so that its option errors come before the global
+    // options are interpreted.
+    const std::string& name = matches.subcommand_name;
+    static const Matches kNoOptions;
+    const Matches& sub = matches.subcommand ? *matches.subcommand : kNoOptions;
+    if (name == "cc") {
+        config.backend = cc::Config::from_matches(sub);
+    } else if (name == "ccjaq" || name == "xmlc" || name == "ccnr" || name == "diff") {
+        // Their configuration records come with their back ends.
+    } else {
+        TESSAR_FATAL("Invalid compiler backend: " + name);
+    }
+    if (const std::string pending = pending_backend_feature(matches); !pending.empty()) {
+        TESSAR_LOG(Error, pending + " is not built yet");
+        std::cout.flush();
+        std::fprintf(stderr, "tessar-cli: %s is not built yet\n", pending.c_str());
+        std::exit(1);
+    }
+
+    config.input = matches.values_of("input");
+    config.dump_types = matches.value_of("dump-types");
+    const std::string method = matches.value_of("method").value_or("");
+    auto parsed = tessar::context::method_from_name(method);
+    if (!parsed) unrecoverable_stop("Unsupported transfer syntax: \"" + method + "\"");
+    config.method = *parsed;
+    config.merge = matches.value_of("merge");
+    config.ir = matches.present("ir");
+    config.debug = matches.present("debug");
+    config.comments = matches.present("comments");
+    return config;
+}
+
+Config Config::from_command_line(const std::vector<std::string>& args) {
+    ParsedCommandLine parsed = parse_command_line(args);
+    if (parsed.exit_status) {
+        std::cout << parsed.out << std::flush;
+        std::cerr << parsed.err << std::flush;
+        std::exit(*parsed.exit_status);
+    }
+    return from_matches(parsed.matches);
+}
+
+}  // namespace tessar_cli

@@ -1,0 +1,51 @@
+// The compile model (`CodecMeta`) as the generators and the run loop use it:
+// the one place in this program that names the codec model's passes.
+//
+// The passes of the compile model are not built yet. Until they are, the
+// model is an empty record and the first pass a compilation reaches
+// (`add_types`) fails with `NotImplemented` naming what is missing. When the
+// compile model lands, `CodecMeta` becomes its type and each function below
+// forwards to the pass of the same name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tessar/comment.h"
+#include "tessar/context.h"
+#include "tessar/error.h"
+#include "tessar/node/spawned.h"
+
+namespace tessar_cli {
+
+using SpawnedType = tessar::node::SpawnedType;
+using SpawnedValue = tessar::node::SpawnedValue;
+
+// Stand-in for the compile model of one compilation.
+struct CodecMeta {};
+
+namespace model {
+
+// `NotImplemented` for a stage that is not built yet, logged where raised.
+tessar::Error not_built_yet(const char* file, std::uint32_t line, const char* what);
+
+std::unique_ptr<CodecMeta> create();
+
+// The four type passes: build_types, then settle_ctypes, apply_naming and
+// apply_rules(method); the first error is returned.
+tessar::Result<void> add_types(CodecMeta& meta, const std::vector<SpawnedType>& types,
+                               tessar::context::EncodeMethod method);
+tessar::Result<void> build_values(CodecMeta& meta, const std::vector<SpawnedValue>& values);
+void count_like_present(CodecMeta& meta);
+
+// One CSV line per descriptor appended to `path`; failures are ignored.
+void dump_types(const CodecMeta& meta, const std::string& name, const std::string& path);
+// Pretty JSON (two blanks) of the descriptor list and of the value list.
+tessar::Result<std::string> types_json(const CodecMeta& meta);
+tessar::Result<std::string> values_json(const CodecMeta& meta);
+void attach_comments(CodecMeta& meta, const std::vector<tessar::Comment>& comments);
+
+}  // namespace model
+}  // namespace tessar_cli

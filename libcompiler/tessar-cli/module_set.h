@@ -1,0 +1,34 @@
+// The syntax model (`ModuleSet`) as the run loop uses it: the one place in
+// this program that names the module set's operations.
+//
+// The module set is not built yet. Until it is, `kModuleSetBuilt` is false,
+// the run loop stops each compilation after parsing with `NotImplemented`,
+// and the stand-in below keeps the run loop's types whole. When the syntax
+// model lands, `ModuleSet` becomes its type and each function forwards to the
+// operation of the same name.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model.h"
+#include "tessar/error.h"
+#include "tessar/tessar-parser-peg/iter.h"
+
+namespace tessar_cli {
+
+inline constexpr bool kModuleSetBuilt = false;
+
+struct ModuleSet {};
+
+namespace syntax {
+
+std::unique_ptr<ModuleSet> new_set();
+tessar::Result<std::unique_ptr<ModuleSet>> from_file(const tessar::peg::Token& file);
+void merge_into(std::unique_ptr<ModuleSet> file_set, ModuleSet& merged);
+tessar::Result<void> resolve(ModuleSet& set);
+tessar::Result<void> spawn_types(ModuleSet& set, std::vector<SpawnedType>& out);
+tessar::Result<void> spawn_values(ModuleSet& set, std::vector<SpawnedValue>& out);
+
+}  // namespace syntax
+}  // namespace tessar_cli

@@ -1,0 +1,110 @@
+// The command-line matrix, run through the built program.
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace {
+
+using tessar_cli::test::count_lines_with;
+using tessar_cli::test::run_cli;
+using tessar_cli::test::TempDir;
+
+const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
+const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
+const std::string kWarnTag = "\x1b[1;33m[WARN]\x1b[0m ";
+const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
+
+TEST(CliEndToEnd, NoSubcommandIsAFatalStopNamingAnEmptyBackend) {
+    TempDir dir;
+    const auto r = run_cli({"-i", "a.asn", "-m", "aper"}, dir.path());
+    EXPECT_TRUE(r.aborted()) << r.exit_status;
+    EXPECT_EQ(count_lines_with(r.out, kFatalTag + "Invalid compiler backend:  ("), 1) << r.out;
+    EXPECT_EQ(r.err, kFatalStop);
+    EXPECT_FALSE(std::filesystem::exists(dir / "exports"));
+}
+
+TEST(CliEndToEnd, UnsupportedMethodStopsAfterTheErrorLine) {
+    TempDir dir;
+    for (const char* method : {"APER", "Aper", "aper "}) {
+        const auto r = run_cli({"-i", "a.asn", "-m", method, "cc"}, dir.path());
+        EXPECT_TRUE(r.aborted()) << method;
+        EXPECT_EQ(count_lines_with(r.out, kErrorTag + "Unsupported transfer syntax: \"" + method + "\" ("), 1) << r.out;
+        EXPECT_EQ(r.out.find("[FATAL]"), std::string::npos);
+        EXPECT_NE(r.err.find(std::string("Unsupported transfer syntax: \"") + method + "\""), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "exports"));
+}
+
+TEST(CliEndToEnd, BadCcModeIsFatalAndReportedBeforeABadMethod) {
+    TempDir dir;
+    const auto r = run_cli({"-i", "a.asn", "-m", "nope", "cc", "-m", "fast"}, dir.path());
+    EXPECT_TRUE(r.aborted());
+    EXPECT_EQ(count_lines_with(r.out, kFatalTag + "Unsupported compiler mode: \"fast\" ("), 1) << r.out;
+    EXPECT_EQ(r.out.find("Unsupported transfer syntax"), std::string::npos);
+    EXPECT_EQ(r.err, kFatalStop);
+}
+
+TEST(CliEndToEnd, HelpAndVersionEndWithStatusZero) {
+    TempDir dir;
+    const auto help = run_cli({"--help"}, dir.path());
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.out.find("选择一个编解码规则，选中的编解码规则会应用到当前命令行的所有输入文件中"), std::string::npos);
+    EXPECT_NE(help.out.find("[核心] 将 ASN.1 文件编译为 CPP 代码"), std::string::npos);
+    const auto sub = run_cli({"-i", "a", "-m", "aper", "ccjaq", "--help"}, dir.path());
+    EXPECT_EQ(sub.exit_status, 0);
+    EXPECT_NE(sub.out.find("生成的风格类型(tarvo|kiv|std)"), std::string::npos);
+    const auto version = run_cli({"--version"}, dir.path());
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_NE(version.out.find("1.2.0"), std::string::npos);
+    EXPECT_TRUE(version.err.empty());
+}
+
+TEST(CliEndToEnd, UsageErrorsExitWithStatusOne) {
+    TempDir dir;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {},
+             {"-m", "aper", "cc"},
+             {"-i", "a.asn", "-m", "aper", "cc", "--unknown"},
+             {"-i", "a.asn", "-m", "aper", "ccnr", "--multi-shrink", "m.txt"},
+         }) {
+        const auto r = run_cli(args, dir.path());
+        EXPECT_EQ(r.exit_status, 1) << testing::PrintToString(args);
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> tail;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"xmlc"}, "xmlc back end"},
+        {{"ccjaq", "-l", "x.json"}, "ccjaq back end"},
+        {{"ccnr", "--single-shrink", "s.txt", "--multi-shrink", "m.txt"}, "ccnr back end"},
+        {{"diff", "-i", "old.asn"}, "diff back end"},
+        {{"cc", "--extension", "rust"}, "cc --extension rust"},
+        {{"cc", "-C", "A,B"}, "cc --cinline"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-i", "a.asn", "-m", "aper"};
+        args.insert(args.end(), c.tail.begin(), c.tail.end());
+        const auto r = run_cli(args, dir.path());
+        EXPECT_EQ(r.exit_status, 1) << c.what;
+        EXPECT_NE(r.err.find(std::string(c.what) + " is not built yet"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliEndToEnd, BadEnumAsUintWarnsAndGoesOn) {
+    TempDir dir;
+    const auto r = run_cli({"-i", "missing.asn", "-m", "aper", "cc", "--enum-as-uint", "u64", "--extension", "Rust"},
+                           dir.path());
+    EXPECT_EQ(count_lines_with(r.out, kWarnTag + "Invalid enum-as-uint: u64. Use ctype \"enum\" by default. ("), 1)
+        << r.out;
+    // The run went on to the input, which does not exist.
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "exports" / "missing.asn"));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The run loop, run through the built program: export directories, input
+// reading, the endings of a run and the debug outputs.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tessar_cli::test::count_lines_with;
+using tessar_cli::test::read_file;
+using tessar_cli::test::run_cli;
+using tessar_cli::test::TempDir;
+using tessar_cli::test::write_file;
+
+const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
+const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
+const std::string kInfoTag = "\x1b[1;32m[INFO]\x1b[0m ";
+const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
+const std::string kCompileError = "Error: Custom { kind: Other, error: \"Compile Error.\" }\n";
+
+const std::string kModule =
+    "-- 测试模块：这是一个用于检查编译器输入处理的示例模块，说明消息的结构和用途。\n"
+    "Demo DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+    "Small ::= INTEGER (0..255) -- 整数类型的取值范围，用于测试字符集的检测与转换\n"
+    "Pair ::= SEQUENCE { a Small, b BOOLEAN OPTIONAL }\n"
+    "END\n";
+
+TEST(RunEndToEnd, MissingInputEndsTheRunWithCompileError) {
+    TempDir dir;
+    const auto r = run_cli({"-i", "sub/missing.asn", "-m", "aper", "cc"}, dir.path());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, kCompileError);
+    // The directory is made before the input is read; a path that names no
+    // file keeps its whole form below exports/.
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "sub" / "missing.asn"));
+    // Logged once by the loop and once more by main, the inner error in its
+    // multi-line form.
+    EXPECT_EQ(count_lines_with(r.out, kErrorTag + "FileNotOpened(\"sub/missing.asn\", \"FileNotOpened(\\n    "), 2)
+        << r.out;
+    EXPECT_EQ(r.out.find("Successfully compiled"), std::string::npos);
+}
+
+TEST(RunEndToEnd, FirstFailureEndsThePerFileLoop) {
+    TempDir dir;
+    write_file(dir / "later.asn", kModule);
+    const auto r = run_cli({"-i", "gone.asn", "later.asn", "-m", "uper", "cc"}, dir.path());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, kCompileError);
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "gone.asn"));
+    EXPECT_FALSE(fs::exists(dir / "exports" / "later"));  // never touched
+}
+
+TEST(RunEndToEnd, DirectoryInputCannotBeRead) {
+    TempDir dir;
+    fs::create_directories(dir / "inputs" / "d.asn");
+    const auto r = run_cli({"-i", "inputs/d.asn", "-m", "aper", "cc"}, dir.path());
+    EXPECT_TRUE(r.aborted());
+    EXPECT_NE(r.err.find("Could not read file"), std::string::npos);
+    EXPECT_EQ(r.out.find("[FATAL]"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "inputs" / "d.asn"));
+}
+
+TEST(RunEndToEnd, MissingInputInMergeModeIsFatal) {
+    TempDir dir;
+    const auto r = run_cli({"-i", "nope.asn", "-m", "aper", "--merge", "a/b/c", "cc"}, dir.path());
+    EXPECT_TRUE(r.aborted());
+    EXPECT_EQ(count_lines_with(r.out, kFatalTag + "Failed to open ASN.1 file nope.asn: FileNotOpened("), 1) << r.out;
+    EXPECT_EQ(r.err, kFatalStop);
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "a" / "b" / "c"));
+}
+
+TEST(RunEndToEnd, ExportDirectoryThatCannotBeCreatedIsFatal) {
+    TempDir dir;
+    write_file(dir / "exports", "a plain file where the directory should go");
+    write_file(dir / "m.asn", kModule);
+    const auto r = run_cli({"-i", "m.asn", "-m", "aper", "cc"}, dir.path());
+    EXPECT_TRUE(r.aborted());
+    EXPECT_EQ(count_lines_with(r.out, kFatalTag + "Failed to create export directoy \"exports/m\": "), 1) << r.out;
+    EXPECT_EQ(r.err, kFatalStop);
+}
+
+TEST(RunEndToEnd, ExistingFileUsesItsStem) {
+    TempDir dir;
+    fs::create_directories(dir / "x");
+    write_file(dir / "x" / "proto.v2.asn", kModule);
+    const auto r = run_cli({"-i", "x/proto.v2.asn", "-m", "ber", "cc"}, dir.path());
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "proto.v2")) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "exports" / "x"));
+}
+
+TEST(RunEndToEnd, ParseFailureIsACompileError) {
+    TempDir dir;
+    write_file(dir / "bad.asn", "Demo DEFINITIONS ::= BEGIN\nA ::= INTEGER (\nEND\n");
+    const auto r = run_cli({"-i", "bad.asn", "-m", "aper", "cc"}, dir.path());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, kCompileError);
+    EXPECT_EQ(count_lines_with(r.out, kErrorTag + "Failed to parse ASN.1 file bad.asn: Err("), 1) << r.out;
+    EXPECT_EQ(count_lines_with(r.out, kErrorTag + "SyntaxAsn1FileParse(\"bad.asn\", \"Failed to parse ASN.1 file\")"),
+              1)
+        << r.out;
+}
+
+TEST(RunEndToEnd, DebugWritesTheTokenTree) {
+    TempDir dir;
+    write_file(dir / "m.asn", kModule);
+    run_cli({"-i", "m.asn", "-m", "aper", "-D", "cc"}, dir.path());
+    const std::string dump = read_file(dir / "exports" / "m" / "debug.syntax.parsed.txt");
+    ASSERT_EQ(dump.rfind("Ok(\n    Tokens {\n", 0), 0u) << dump.substr(0, 200);
+    EXPECT_EQ(dump.substr(dump.size() - 3), ",\n)");
+    EXPECT_NE(dump.find("AsnFile"), std::string::npos);
+    EXPECT_NE(dump.find("ModuleDefinition"), std::string::npos);
+}
+
+std::string to_gb18030(const std::string& utf8) {
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    std::string out(utf8.size() * 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inleft = utf8.size(), oleft = out.size();
+    char* o = out.data();
+    iconv(cd, &in, &inleft, &o, &oleft);
+    iconv_close(cd);
+    out.resize(out.size() - oleft);
+    return out;
+}
+
+TEST(RunEndToEnd, Gb18030InputIsDecodedBeforeParsing) {
+    TempDir dir;
+    write_file(dir / "gb.asn", to_gb18030(kModule));
+    run_cli({"-i", "gb.asn", "-m", "aper", "-D", "cc"}, dir.path());
+    const std::string dump = read_file(dir / "exports" / "gb" / "debug.syntax.parsed.txt");
+    ASSERT_EQ(dump.rfind("Ok(", 0), 0u) << dump.substr(0, 200);
+    EXPECT_NE(dump.find("测试模块"), std::string::npos);  // the input text, now UTF-8
+}
+
+}  // namespace

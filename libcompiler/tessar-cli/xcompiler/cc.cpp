@@ -1,0 +1,132 @@
+#include "xcompiler/cc.h"
+
+#include "fatal.h"
+#include "tessar-log/debug.h"
+#include "tessar-log/log.h"
+
+namespace tessar_cli::cc {
+
+const char* mode_name(Mode m) { return m == Mode::Full ? "Full" : "NoInf"; }
+
+const char* enum_ctype_name(EnumCType e) {
+    switch (e) {
+    case EnumCType::Enum: return "Enum";
+    case EnumCType::U8: return "U8";
+    case EnumCType::U16: return "U16";
+    case EnumCType::U32: return "U32";
+    }
+    return "Enum";
+}
+
+std::unique_ptr<Config> Config::from_matches(const Matches& m) {
+    auto c = std::make_unique<Config>();
+
+    if (auto v = m.value_of("enum-as-uint")) {
+        if (*v == "u8") {
+            c->enum_ctype = EnumCType::U8;
+        } else if (*v == "u16") {
+            c->enum_ctype = EnumCType::U16;
+        } else if (*v == "u32") {
+            c->enum_ctype = EnumCType::U32;
+        } else {
+            TESSAR_LOG(Warn, "Invalid enum-as-uint: " + *v + ". Use ctype \"enum\" by default.");
+        }
+    }
+
+    if (auto v = m.value_of("cinline")) {
+        // Every comma splits, so empty pieces stay.
+        std::string::size_type start = 0;
+        while (true) {
+            const auto comma = v->find(',', start);
+            c->cinline_types.push_back(v->substr(start, comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+
+    c->extension_rust = m.value_of("extension") == std::optional<std::string>("rust");
+
+    const std::string mode = m.value_of("mode").value_or("noinf");
+    if (mode == "full") {
+        c->mode = Mode::Full;
+    } else if (mode == "noinf") {
+        c->mode = Mode::NoInf;
+    } else {
+        TESSAR_FATAL("Unsupported compiler mode: \"" + mode + "\"");
+    }
+
+    c->gen_value = m.present("values");
+    c->gen_value_test = m.present("testcases");
+    c->try_compile_dir = m.value_of("try-compile");
+    c->limits_fpath = m.value_of("limits");
+    c->count_like_present = m.present("count-like-present");
+    c->long_abbrs_path = m.value_of("long-abbrs");
+    c->short_abbrs_path = m.value_of("short-abbrs");
+    c->prefix = m.value_of("prefix");
+    return c;
+}
+
+std::string Config::describe() const {
+    std::string out;
+    tessar_log::DebugWriter w(out);
+    w.begin_record("Config");
+    w.field("mode");
+    w.raw(mode_name(mode));
+    w.field("gen_value", gen_value);
+    w.field("gen_value_test", gen_value_test);
+    w.field("try_compile_dir", try_compile_dir);
+    w.field("limits_fpath", limits_fpath);
+    w.field("count_like_present", count_like_present);
+    w.field("enum_ctype");
+    w.raw(enum_ctype_name(enum_ctype));
+    w.field("long_abbrs_path", long_abbrs_path);
+    w.field("short_abbrs_path", short_abbrs_path);
+    w.field("prefix", prefix);
+    w.field("cinline_types", cinline_types);
+    w.field("extension_rust", extension_rust);
+    w.end_record();
+    return out;
+}
+
+std::unique_ptr<Generator> Config::create_generator(const ExportContext&) const {
+    return std::make_unique<CcGenerator>(*this);
+}
+
+CcGenerator::CcGenerator(const Config& c)
+    : meta_(model::create()),
+      mode_(c.mode),
+      gen_value_(c.gen_value),
+      gen_value_test_(c.gen_value_test),
+      count_like_present_(c.count_like_present),
+      extension_rust_(c.extension_rust),
+      enum_ctype_(c.enum_ctype),
+      try_compile_dir_(c.try_compile_dir),
+      limits_fpath_(c.limits_fpath),
+      long_abbrs_path_(c.long_abbrs_path),
+      short_abbrs_path_(c.short_abbrs_path),
+      prefix_(c.prefix),
+      cinline_types_(c.cinline_types) {
+    // The C naming style (and the limits file it reads) is installed here
+    // once the C back end provides it; until then the model keeps its
+    // default style.
+}
+
+tessar::Result<void> CcGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
+    return model::add_types(*meta_, types, ctx.method);
+}
+
+tessar::Result<void> CcGenerator::add_values(const std::vector<SpawnedValue>& values, const ExportContext&) {
+    return model::build_values(*meta_, values);
+}
+
+tessar::Result<void> CcGenerator::pre_export() {
+    if (count_like_present_) model::count_like_present(*meta_);
+    return {};
+}
+
+tessar::Result<void> CcGenerator::export_(const ExportContext&) {
+    return tessar::Err{
+        model::not_built_yet(__FILE__, __LINE__, "not built yet: the C back end files (codec_tables.c and the C headers)")};
+}
+
+}  // namespace tessar_cli::cc

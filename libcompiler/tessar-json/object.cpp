@@ -1,0 +1,108 @@
+// Insertion-ordered object with a hashed key index.
+#include "tessar-json/value.h"
+
+namespace tessar::json {
+namespace {
+
+// FNV-1a: short keys, no need for anything stronger.
+inline std::uint32_t hash_key(std::string_view key) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+Object::Object(std::initializer_list<Member> members) {
+  members_.reserve(members.size());
+  for (const Member& m : members) set(m.first, m.second);
+}
+
+Object::Object(const Object& other) : members_(other.members_), slots_(other.slots_) {}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) {
+    members_ = other.members_;
+    slots_ = other.slots_;
+  }
+  return *this;
+}
+
+Object::~Object() = default;
+
+bool Object::operator==(const Object& other) const { return members_ == other.members_; }
+
+std::ptrdiff_t Object::index_of(std::string_view key) const {
+  if (slots_.empty()) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = hash_key(key) & mask;; s = (s + 1) & mask) {
+    const std::uint32_t slot = slots_[s];
+    if (slot == 0) return -1;
+    if (members_[slot - 1].first == key) return static_cast<std::ptrdiff_t>(slot - 1);
+  }
+}
+
+void Object::index_insert(std::uint32_t position) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t s = hash_key(members_[position].first) & mask;
+  while (slots_[s] != 0) s = (s + 1) & mask;
+  slots_[s] = position + 1;
+}
+
+void Object::rebuild_index() {
+  slots_.clear();
+  if (members_.size() <= kLinearLimit) return;
+  std::size_t n = 16;
+  while (n < members_.size() * 2) n *= 2;   // load factor at most one half
+  slots_.assign(n, 0);
+  for (std::size_t i = 0; i < members_.size(); ++i) index_insert(static_cast<std::uint32_t>(i));
+}
+
+const Value* Object::find(std::string_view key) const {
+  const std::ptrdiff_t i = index_of(key);
+  return i < 0 ? nullptr : &members_[static_cast<std::size_t>(i)].second;
+}
+
+Value* Object::find(std::string_view key) {
+  const std::ptrdiff_t i = index_of(key);
+  return i < 0 ? nullptr : &members_[static_cast<std::size_t>(i)].second;
+}
+
+Value& Object::set(std::string key, Value value) {
+  const std::ptrdiff_t i = index_of(key);
+  if (i >= 0) {
+    Value& slot = members_[static_cast<std::size_t>(i)].second;
+    slot = std::move(value);
+    return slot;
+  }
+  members_.emplace_back(std::move(key), std::move(value));
+  if (members_.size() > kLinearLimit) {
+    if (slots_.empty() || members_.size() * 2 > slots_.size())
+      rebuild_index();
+    else
+      index_insert(static_cast<std::uint32_t>(members_.size() - 1));
+  }
+  return members_.back().second;
+}
+
+Value& Object::operator[](std::string_view key) {
+  if (Value* v = find(key)) return *v;
+  return set(std::string(key), Value());
+}
+
+bool Object::erase(std::string_view key) {
+  const std::ptrdiff_t i = index_of(key);
+  if (i < 0) return false;
+  members_.erase(members_.begin() + i);
+  rebuild_index();
+  return true;
+}
+
+}  // namespace tessar::json

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "tessar/meta/test_support.h"
+#include "tessar/node/node.h"
+
+namespace tessar::node {
+namespace {
+
+using meta::testing_support::value;
+
+TEST(TypeNodeDisplay, ValuesAndRanges) {
+    struct Case {
+        TypeNodeSubtypeCstr range;
+        const char* text;
+    };
+    TypeNodeSubtypeCstr ext{value(0), value(255), std::nullopt, true, true, false};
+    TypeNodeSubtypeCstr imp{value(1), value(std::nullopt, "maxCount"), std::nullopt, false, false, true};
+    TypeNodeSubtypeCstr named{value(1, "lowValue"), value(std::nullopt), std::nullopt, false, false, false};
+    TypeNodeSubtypeCstr all{value(-5), value(std::nullopt, "top"), std::nullopt, true, true, true};
+    const Case cases[] = {
+        {ext, "0..255...(?)"},
+        {imp, "1..IMPORT(maxCount)[IMPORT]"},
+        {named, "lowValue(1)..170141183460469231731687303715884105727"},
+        {all, "-5..IMPORT(top)...(?)[IMPORT]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.range.display(), c.text);
+
+    EXPECT_EQ(value(std::nullopt).display(), "170141183460469231731687303715884105727");
+    // The position is never shown.
+    EXPECT_EQ(value(7, "x", 99).display(), "x(7)");
+    const i128 min = -(static_cast<i128>(1) << 126) * 2;
+    EXPECT_EQ(value(min).display(), "-170141183460469231731687303715884105728");
+}
+
+TEST(TypeNodeDisplay, LocalTag) {
+    EXPECT_EQ(LocalTag::none().display(), "tag_class:None, tag_number:None, tag_mode:None");
+    EXPECT_EQ((LocalTag{std::nullopt, 5, std::nullopt}).display(), "tag_class:None, tag_number:5, tag_mode:None");
+    EXPECT_EQ((LocalTag{TagClass::ContextSpecific, 3, TagMode::Implicit}).display(),
+              "tag_class:ContextSpecific, tag_number:3, tag_mode:Implicit");
+    EXPECT_EQ((LocalTag{TagClass::Application, 0, TagMode::Explicit}).display(),
+              "tag_class:Application, tag_number:0, tag_mode:Explicit");
+}
+
+TEST(TypeNodeConstraint, EmptyIsAllAbsentAndSpreads) {
+    const auto c = TypeNodeConstraint::empty();
+    EXPECT_FALSE(c.private_tlv);
+    EXPECT_FALSE(c.private_per);
+    EXPECT_TRUE(c.tag_spread);
+    EXPECT_FALSE(c.obj_cstr || c.tag_cstr || c.subtype_cstr || c.content_cstr);
+    TypeNodeBuiltin b;
+    EXPECT_EQ(b.cstring_class, (std::pair<std::string, std::uint8_t>{"???", 255}));
+}
+
+TEST(TypeNode, CopyIsDeep) {
+    TypeNodeBuiltin inner;
+    inner.asn1type = BuiltinKind::Boolean;
+    TypeNodeBuiltin outer;
+    outer.asn1type = BuiltinKind::Sequence;
+    outer.members.push_back(TypeNodeMember{"c", false, false, false, TypeNode{TypeNodeSub::by_def(inner), {}}, {}, 4});
+    TypeNode a{TypeNodeSub::by_def(outer), {}};
+
+    TypeNode b = a;
+    ASSERT_NE(a.sub.builtin(), b.sub.builtin());
+    EXPECT_EQ(a, b);
+    b.sub.builtin()->members[0].refer.sub.builtin()->asn1type = BuiltinKind::Integer;
+    EXPECT_EQ(a.sub.builtin()->members[0].refer.sub.builtin()->asn1type, BuiltinKind::Boolean);
+    EXPECT_NE(a, b);
+
+    // A reference carries only its name, never a definition.
+    TypeNode r{TypeNodeSub::by_ref("Other"), {}};
+    EXPECT_TRUE(r.sub.is_ref());
+    EXPECT_EQ(r.sub.builtin(), nullptr);
+    ASSERT_NE(r.sub.ref_name(), nullptr);
+    EXPECT_EQ(*r.sub.ref_name(), "Other");
+}
+
+TEST(TypeNodeDebug, RecordForms) {
+    TypeNodeObjCstr open{TypeNodeObjCstr::TypeCstr{{{value(1, "id-x"), "Cause"}}}};
+    EXPECT_EQ(debug_text(open), "TypeCstr([(id-x(1), \"Cause\")])");
+    TypeNodeObjCstr vals{TypeNodeObjCstr::ValueCstr{{value(1), value(2)}, true}};
+    EXPECT_EQ(debug_text(vals), "ValueCstr([1, 2], true)");
+    EXPECT_EQ(debug_text(TypeNodeObjCstr{TypeNodeObjCstr::NotYet{}}), "NotYet");
+
+    TypeNodeContentCstr cc{"Inner", std::nullopt};
+    EXPECT_EQ(debug_text(cc), "TypeNodeContentCstr { containing: Some(\"Inner\"), encoded_by: None }");
+
+    TypeNode r{TypeNodeSub::by_ref("A\"b"), {}};
+    EXPECT_EQ(debug_text(r.sub), "ByRef(\"A\\\"b\")");
+    TypeNodeOperation op;
+    EXPECT_EQ(debug_text(op), "TypeNodeOperation { export: [], when: [], exec: [] }");
+}
+
+}  // namespace
+}  // namespace tessar::node
