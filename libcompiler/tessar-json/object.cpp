@@ -1,17 +1,31 @@
 // Insertion-ordered object with a hashed key index.
+#include <cstring>
+
 #include "tessar-json/value.h"
 
 namespace tessar::json {
 namespace {
 
-// FNV-1a: short keys, no need for anything stronger.
+// A multiply-mix hash over 8-byte words; keys are short identifiers.
 inline std::uint32_t hash_key(std::string_view key) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : key) {
-    h ^= c;
-    h *= 16777619u;
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = key.size() * kMul;
+  const char* p = key.data();
+  std::size_t n = key.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
   }
-  return h;
+  if (n > 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  h *= kMul;
+  return static_cast<std::uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -31,6 +45,8 @@ Object& Object::operator=(const Object& other) {
   return *this;
 }
 
+Object::Object(Object&& other) noexcept = default;
+Object& Object::operator=(Object&& other) noexcept = default;
 Object::~Object() = default;
 
 bool Object::operator==(const Object& other) const { return members_ == other.members_; }
@@ -42,18 +58,22 @@ std::ptrdiff_t Object::index_of(std::string_view key) const {
     return -1;
   }
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = hash_key(key) & mask;; s = (s + 1) & mask) {
-    const std::uint32_t slot = slots_[s];
+  const std::uint32_t h = hash_key(key);
+  for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+    const std::uint64_t slot = slots_[s];
     if (slot == 0) return -1;
-    if (members_[slot - 1].first == key) return static_cast<std::ptrdiff_t>(slot - 1);
+    if (static_cast<std::uint32_t>(slot >> 32) != h) continue;
+    const std::uint32_t pos = static_cast<std::uint32_t>(slot) - 1;
+    if (members_[pos].first == key) return static_cast<std::ptrdiff_t>(pos);
   }
 }
 
 void Object::index_insert(std::uint32_t position) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t s = hash_key(members_[position].first) & mask;
+  const std::uint32_t h = hash_key(members_[position].first);
+  std::size_t s = h & mask;
   while (slots_[s] != 0) s = (s + 1) & mask;
-  slots_[s] = position + 1;
+  slots_[s] = static_cast<std::uint64_t>(h) << 32 | (static_cast<std::uint64_t>(position) + 1);
 }
 
 void Object::rebuild_index() {
@@ -68,6 +88,14 @@ void Object::rebuild_index() {
 const Value* Object::find(std::string_view key) const {
   const std::ptrdiff_t i = index_of(key);
   return i < 0 ? nullptr : &members_[static_cast<std::size_t>(i)].second;
+}
+
+const Value* Object::find(std::string_view key, std::uint32_t& hint) const {
+  if (hint < members_.size() && members_[hint].first == key) return &members_[hint].second;
+  const std::ptrdiff_t i = index_of(key);
+  if (i < 0) return nullptr;
+  hint = static_cast<std::uint32_t>(i);
+  return &members_[static_cast<std::size_t>(i)].second;
 }
 
 Value* Object::find(std::string_view key) {

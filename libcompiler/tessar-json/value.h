@@ -28,17 +28,21 @@ public:
   Object() = default;
   Object(std::initializer_list<Member> members);
   Object(const Object& other);
-  Object(Object&& other) noexcept = default;
+  Object(Object&& other) noexcept;
   Object& operator=(const Object& other);
-  Object& operator=(Object&& other) noexcept = default;
+  Object& operator=(Object&& other) noexcept;
   ~Object();
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   // The value under `key`, or nullptr.
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
+  // As find, trying position `hint` first and updating it to where the key
+  // was found: objects of one shape keep their keys at the same positions,
+  // so a caller that looks the same key up in many of them rarely hashes.
+  const Value* find(std::string_view key, std::uint32_t& hint) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
   // Sets `key` to `value`: a new key goes to the end, an existing key keeps
@@ -50,8 +54,8 @@ public:
   bool erase(std::string_view key);
 
   const std::vector<Member>& members() const { return members_; }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
+  std::vector<Member>::const_iterator begin() const;
+  std::vector<Member>::const_iterator end() const;
 
   bool operator==(const Object& other) const;
 
@@ -62,7 +66,7 @@ private:
   void index_insert(std::uint32_t position);
 
   std::vector<Member> members_;
-  std::vector<std::uint32_t> slots_;   // 0 = empty, else member position + 1
+  std::vector<std::uint64_t> slots_;   // 0 = empty, else key hash << 32 | (member position + 1)
 };
 
 enum class Kind : std::uint8_t { Null, Bool, Int, Double, String, Array, Object };
@@ -127,6 +131,12 @@ public:
 private:
   std::variant<std::monostate, bool, Int, double, std::string, Array, Object> data_;
 };
+
+// Defined here, where Value is complete.
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
 
 // Decimal text of a 128-bit integer, with a leading "-" when negative.
 std::string int_to_string(Int v);
