@@ -1,0 +1,34 @@
+/*
+ * liborvane: BER decoders.
+ */
+#ifndef ASN_BER_DEC_H
+#define ASN_BER_DEC_H
+
+#include "asn_codec_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void AsnBerDecodeInt32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeUint32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeUint64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeBitStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeBitStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeOctStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeCharString(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnBerDecodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ASN_BER_DEC_H */

@@ -1,0 +1,146 @@
+/* PER CHOICE routines: by index, with extension alternatives, and by IE identifier (open type). */
+#include "per_internal.h"
+#include "per_opentype.h"
+
+static void dec_alt(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t index)
+{
+    const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
+    asn_dec_child(m->desc, (uint8_t *)value + m->offset, ctx);
+    if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
+}
+
+void AsnPerEncodeCmChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t index = *(uint8_t *)value, root = desc->info.vchoice.rootCount;
+    uint32_t r = AsnPerPutChoice(s, s->bitPos, &s->bitPos, index, 1, root, ctx->aligned, 0);
+    if (!r && index > desc->memberCount) r = ASN_ERR_CHOICE;
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
+    ctx->ret = 0;
+    m->desc->enc(m->desc, (uint8_t *)value + m->offset, ctx);
+    if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
+}
+
+void AsnPerDecodeCmChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint8_t index = 0;
+    uint32_t root = desc->info.vchoice.rootCount;
+    uint32_t r = AsnPerGetChoice(ctx->stream, &index, 1, root, ctx->aligned, 0);
+    if (!r && (index == 0 || index > desc->memberCount)) r = ASN_ERR_DEC_RANGE;
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    *(uint8_t *)value = index;
+    dec_alt(desc, value, ctx, index);
+}
+
+void AsnPerEncodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t index = *(uint8_t *)value, root = desc->info.vchoice.rootCount;
+    if (index > desc->memberCount || index == 0) {
+        asn_fail(desc, value, ctx, index == 0 ? ASN_ERR_ENC_RANGE : ASN_ERR_CHOICE);
+        return;
+    }
+    uint32_t r = AsnPerPutChoice(s, s->bitPos, &s->bitPos, index, 1, root, ctx->aligned, 1);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
+    ctx->ret = 0;
+    if (m->attrs & ASN_MEM_EXT) {
+        if (asn_encode_open_type(m->desc, (uint8_t *)value + m->offset, ctx, 1))
+            AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
+        return;
+    }
+    m->desc->enc(m->desc, (uint8_t *)value + m->offset, ctx);
+    if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
+}
+
+void AsnPerDecodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint8_t index = 0;
+    uint32_t root = desc->info.vchoice.rootCount, len;
+    uint32_t r = AsnPerGetChoice(s, &index, 1, root, ctx->aligned, 1);
+    if (!r && index == 0) r = ASN_ERR_DEC_RANGE;
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    *(uint8_t *)value = index;
+    ctx->ret = 0;
+    if (index <= desc->memberCount && !(desc->members.cm[index - 1u].attrs & ASN_MEM_EXT)) {
+        dec_alt(desc, value, ctx, index);
+        return;
+    }
+    r = AsnPerGetOtLength(s, ctx->aligned, &len);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    uint32_t start = s->bitPos;
+    if (index > desc->memberCount) {
+        /* An alternative this decoder does not know: blanked and skipped. */
+        Asn1SecClearUnkownBytes(start, len, ctx->aligned, asn_clear_byte(ctx), s);
+        AsnPerSkipBytes(s, start, len, ctx->aligned);
+        return;
+    }
+    dec_alt(desc, value, ctx, index);
+    if (ctx->ret) return;
+    if ((uint64_t)s->bitPos > (uint64_t)start + 8u * (uint64_t)len) {
+        asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
+        return;
+    }
+    AsnPerSkipBytes(s, start, len, ctx->aligned);
+}
+
+void AsnPerEncodeOtChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint32_t index = *(uint8_t *)value;
+    if (index == 0 || index > desc->memberCount) {
+        asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
+        return;
+    }
+    const AsnOtMemberDesc *m = &desc->members.ot[index - 1u];
+    if (asn_encode_open_type(m->desc, (uint8_t *)value + m->offset, ctx, 0))
+        AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
+}
+
+void AsnPerDecodeOtChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t len, k;
+    uint32_t r = AsnPerGetOtLength(s, ctx->aligned, &len);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    uint32_t start = s->bitPos;
+    ctx->ret = 0;
+    for (k = 0; k < desc->memberCount; k++)
+        if (desc->members.ot[k].ieId == ctx->key) break;
+    if (k == desc->memberCount) {
+        /* No member for the key: the contents are skipped. */
+        AsnPerSkipBytes(s, start, len, ctx->aligned);
+        return;
+    }
+    const AsnOtMemberDesc *m = &desc->members.ot[k];
+    *(uint8_t *)value = (uint8_t)(k + 1u);
+    asn_dec_child(m->desc, (uint8_t *)value + m->offset, ctx);
+    if (ctx->ret) {
+        AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
+        return;
+    }
+    if ((uint64_t)s->bitPos > (uint64_t)start + 8u * (uint64_t)len) {
+        asn_fail(desc, value, ctx, ASN_ERR_DECODE);
+        return;
+    }
+    AsnPerSkipBytes(s, start, len, ctx->aligned);
+}

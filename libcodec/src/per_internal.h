@@ -1,0 +1,130 @@
+/* Internal helpers shared by the PER sources. */
+#ifndef ORVANE_PER_INTERNAL_H
+#define ORVANE_PER_INTERNAL_H
+
+#include "asn_codec_types.h"
+#include "asn_per_prim.h"
+#include "asn_per_enc.h"
+#include "asn_per_dec.h"
+
+/*
+ * The last usable bit position of a stream, in 64 bits. It is capped below
+ * 2^32 so that a position that passes the check always fits bitPos.
+ */
+static inline uint64_t asn_end_bits(const AsnBitStream *s)
+{
+    uint64_t end = (uint64_t)s->size * 8u;
+    return end > 0xFFFFFFF8u ? 0xFFFFFFF8u : end;
+}
+
+/* True when n bits starting at pos lie inside the stream. */
+static inline int asn_fits(const AsnBitStream *s, uint64_t pos, uint64_t n)
+{
+    return pos + n <= asn_end_bits(s);
+}
+
+static inline uint32_t asn_align_up(uint32_t pos)
+{
+    return (uint32_t)(((uint64_t)pos + 7u) & ~(uint64_t)7u);
+}
+
+/* Writes the low n (<= 32) bits of v at pos; 0 or ASN_ERR_BUF_FULL. */
+uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v);
+
+/* Writer alignment (APER): clears the pad bits; 0 or ASN_ERR_BUF_FULL. */
+static inline uint32_t asn_put_align(AsnBitStream *s, uint32_t *pos, uint8_t aligned)
+{
+    if (aligned != 1) return 0;
+    uint32_t pad = (uint32_t)(-(int32_t)*pos) & 7u;
+    if (pad == 0) return 0;
+    if (asn_put_bits(s, *pos, pad, 0) != 0) return ASN_ERR_BUF_FULL;
+    *pos += pad;
+    return 0;
+}
+
+/* Reader alignment (APER): skips the pad bits; never passes the end. */
+static inline uint32_t asn_get_align(AsnBitStream *s, uint8_t aligned)
+{
+    if (aligned != 1) return 0;
+    uint32_t p = asn_align_up(s->bitPos);
+    if (!asn_fits(s, p, 0)) return ASN_ERR_BUF_END;
+    s->bitPos = p;
+    return 0;
+}
+
+/* Single flag bit: read only while an octet is left, else 0 without moving. */
+static inline uint32_t asn_get_flag(AsnBitStream *s)
+{
+    if ((s->bitPos >> 3) >= s->size || !asn_fits(s, s->bitPos, 1)) return 0;
+    uint32_t v = (s->buf[s->bitPos >> 3] >> (7u - (s->bitPos & 7u))) & 1u;
+    s->bitPos += 1;
+    return v;
+}
+
+/* Reads the flag bit at an explicit position (preamble bits read in place). */
+static inline uint32_t asn_peek_flag(const AsnBitStream *s, uint32_t pos)
+{
+    if ((pos >> 3) >= s->size) return 0;
+    return (s->buf[pos >> 3] >> (7u - (pos & 7u))) & 1u;
+}
+
+static inline uint32_t asn_put_flag(AsnBitStream *s, uint32_t pos, uint32_t bit)
+{
+    if (!asn_fits(s, pos, 1)) return ASN_ERR_BUF_FULL;
+    uint8_t m = (uint8_t)(0x80u >> (pos & 7u));
+    if (bit) s->buf[pos >> 3] |= m;
+    else s->buf[pos >> 3] &= (uint8_t)~m;
+    return 0;
+}
+
+static inline uint32_t asn_bitwidth(uint32_t range)
+{
+    uint8_t b;
+    AsnPerGetBitWidth(range, &b);
+    return b;
+}
+
+static inline uint32_t asn_octets(uint64_t v)
+{
+    uint8_t o;
+    AsnPerGetByteWidth(v, &o);
+    return o;
+}
+
+/* Records a failure: stores the code and calls the failure hook. */
+static inline void asn_fail(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t code)
+{
+    ctx->ret = code;
+    AsnPerCoreDump(desc, value, ctx);
+}
+
+static inline uint8_t asn_clear_byte(const AsnCtx *ctx)
+{
+    return ctx->clearUnknown ? *ctx->clearUnknown : 0;
+}
+
+
+/*
+ * Calls a member decoder one nesting level deeper. Recursive types would let
+ * hostile input nest without end; the depth, kept in the context's reserved
+ * bytes, is bounded.
+ */
+#define ASN_MAX_DEPTH 96u
+
+static inline void asn_dec_child(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+{
+    uint16_t depth;
+    __builtin_memcpy(&depth, ctx->reserved, 2);
+    if (depth >= ASN_MAX_DEPTH) {
+        ctx->ret = ASN_ERR_DECODE;
+        return;
+    }
+    depth++;
+    __builtin_memcpy(ctx->reserved, &depth, 2);
+    ctx->ret = 0;
+    d->dec(d, v, ctx);
+    depth--;
+    __builtin_memcpy(ctx->reserved, &depth, 2);
+}
+
+#endif

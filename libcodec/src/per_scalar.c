@@ -1,0 +1,445 @@
+/* PER routines of INTEGER, ENUMERATED, BOOLEAN, NULL and REAL. */
+#include "per_internal.h"
+#include "per_value.h"
+
+#define EXT(d) (((d)->attrs & ASN1C_ATTR_CONSTR_EXT) ? 1 : 0)
+
+static void int_done(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t v)
+{
+    ctx->scratch = v;
+    ctx->ret = 0;
+    asn_store_width(value, desc->info.vint.width, v);
+    if (desc->info.vint.key) ctx->key = (uint16_t)v;
+}
+
+/* ---- constrained INTEGER, aligned forms ---------------------------------- */
+
+static void enc_int_aligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t v = asn_read_width(value, desc->info.vint.width);
+    uint32_t r = AsnPerPutIntAligned(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb,
+                                     (uint32_t)desc->ub, EXT(desc));
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+static void dec_int_aligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint32_t v;
+    ctx->scratch = 0;
+    uint32_t r = AsnPerGetIntAligned(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, EXT(desc));
+    if (r) asn_fail(desc, value, ctx, r);
+    else int_done(desc, value, ctx, v);
+}
+
+static void enc_int_unaligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t v = asn_read_width(value, desc->info.vint.width);
+    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0,
+                              EXT(desc));
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+static void dec_int_unaligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint32_t v;
+    ctx->scratch = 0;
+    uint32_t r = AsnPerGetInt(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0, EXT(desc));
+    if (r) asn_fail(desc, value, ctx, r);
+    else int_done(desc, value, ctx, v);
+}
+
+void AsnPerEncodeIntAperByte(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_aligned(d, v, c); }
+void AsnPerDecodeIntAperByte(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_aligned(d, v, c); }
+void AsnPerEncodeIntAperByteMore(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_aligned(d, v, c); }
+void AsnPerDecodeIntAperByteMore(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_aligned(d, v, c); }
+void AsnPerEncodeIntAperWord(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_aligned(d, v, c); }
+void AsnPerDecodeIntAperWord(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_aligned(d, v, c); }
+void AsnPerEncodeIntAperWordMore(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_aligned(d, v, c); }
+void AsnPerDecodeIntAperWordMore(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_aligned(d, v, c); }
+void AsnPerEncodeIntAperMax(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_aligned(d, v, c); }
+void AsnPerEncodeIntUperNormal(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_unaligned(d, v, c); }
+void AsnPerDecodeIntUperNormal(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_unaligned(d, v, c); }
+void AsnPerEncodeIntUperMax(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_unaligned(d, v, c); }
+void AsnPerDecodeIntUperMax(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_unaligned(d, v, c); }
+
+void AsnPerDecodeIntAperMax(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t l, v = 0, r = 0;
+    ctx->scratch = 0;
+    if (EXT(desc) && asn_get_flag(s)) r = ASN_ERR_UNSUPPORTED;
+    if (!r) r = AsnPerReadBits(s, 2, &l);
+    if (!r) r = asn_get_align(s, 1);
+    if (!r) r = AsnPerReadBits(s, 8u * (l + 1u), &v);
+    if (!r) {
+        memcpy(value, &v, 4);
+        ctx->scratch = v;
+        ctx->ret = 0;
+    } else {
+        asn_fail(desc, value, ctx, r);
+    }
+    if (desc->info.vint.key) ctx->key = (uint16_t)asn_read_width(value, 4);
+}
+
+static void enc_int_fixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t v = asn_read_width(value, desc->info.vint.width);
+    if (v != (uint32_t)desc->lb) {
+        asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
+        return;
+    }
+    if (EXT(desc)) {
+        if (asn_put_flag(s, s->bitPos, 0)) {
+            asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
+            return;
+        }
+        s->bitPos++;
+    }
+}
+
+static void dec_int_fixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    ctx->scratch = 0;
+    if (EXT(desc) && asn_get_flag(ctx->stream)) {
+        asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
+        return;
+    }
+    int_done(desc, value, ctx, (uint32_t)desc->lb);
+}
+
+void AsnPerEncodeIntAperFixed(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_fixed(d, v, c); }
+void AsnPerDecodeIntAperFixed(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_fixed(d, v, c); }
+void AsnPerEncodeIntUperFixed(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_fixed(d, v, c); }
+void AsnPerDecodeIntUperFixed(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_fixed(d, v, c); }
+
+/* ---- extensible, 64-bit, negative, semi- and unconstrained --------------- */
+
+void AsnPerEncodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t width = desc->info.vint.width, r;
+    uint8_t ext = EXT(desc);
+    if (desc->lb < 0) {
+        /* A negative lower bound: the root is compared signed and written as
+         * value - lb over 0..ub - lb, as X.691 does. */
+        int64_t sv = asn_read_signed(value, width);
+        if (sv >= desc->lb && sv <= desc->ub)
+            r = AsnPerPutInt(s, s->bitPos, &s->bitPos, (uint32_t)(sv - desc->lb), 0,
+                             (uint32_t)(desc->ub - desc->lb), ctx->aligned, ext);
+        else
+            r = AsnPerPutIntExt(s, s->bitPos, &s->bitPos, (uint32_t)sv, 1, 0, ctx->aligned, ext);
+    } else {
+        uint32_t v = asn_read_width(value, width);
+        r = AsnPerPutIntExt(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub,
+                            ctx->aligned, ext);
+    }
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t width = desc->info.vint.width, v = 0, r;
+    ctx->scratch = 0;
+    if (desc->lb < 0) {
+        uint32_t at = s->bitPos;
+        if (!asn_get_flag(s)) {
+            r = AsnPerGetInt(s, &v, 0, (uint32_t)(desc->ub - desc->lb), ctx->aligned, 0);
+            if (r) {
+                asn_fail(desc, value, ctx, r);
+                return;
+            }
+            int64_t sv = (int64_t)v + desc->lb;
+            ctx->scratch = (uint32_t)sv;
+            ctx->ret = 0;
+            asn_store_width(value, width, (uint64_t)sv);
+            if (desc->info.vint.key) ctx->key = (uint16_t)sv;
+            return;
+        }
+        s->bitPos = at;
+    }
+    r = AsnPerGetIntExt(s, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    ctx->scratch = v;
+    if (width < 4 && (v >> (8u * width)) != 0) {
+        asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
+        return;
+    }
+    int_done(desc, value, ctx, v);
+}
+
+void AsnPerEncodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint64_t v;
+    memcpy(&v, value, 8);
+    uint32_t r = AsnPerPutInt64(s, s->bitPos, &s->bitPos, v, (uint64_t)desc->lb, (uint64_t)desc->ub,
+                                ctx->aligned, EXT(desc));
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint64_t v = 0;
+    uint32_t r = AsnPerGetInt64(ctx->stream, &v, (uint64_t)desc->lb, (uint64_t)desc->ub, ctx->aligned,
+                                EXT(desc));
+    memcpy(value, &v, 8);
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerEncodeIntNeg(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    int64_t sv = asn_read_signed(value, desc->info.vint.width);
+    if (sv < desc->lb || sv > desc->ub) {
+        asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
+        return;
+    }
+    uint64_t range = (uint64_t)desc->ub - (uint64_t)desc->lb, d = (uint64_t)sv - (uint64_t)desc->lb;
+    uint32_t r = range > 0xFFFFFFFFu
+                     ? AsnPerPutInt64(s, s->bitPos, &s->bitPos, d, 0, range, ctx->aligned, EXT(desc))
+                     : AsnPerPutInt(s, s->bitPos, &s->bitPos, (uint32_t)d, 0, (uint32_t)range, ctx->aligned,
+                                    EXT(desc));
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeIntNeg(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint64_t range = (uint64_t)desc->ub - (uint64_t)desc->lb, d = 0;
+    uint32_t r, v32 = 0;
+    ctx->scratch = 0;
+    if (range > 0xFFFFFFFFu) {
+        r = AsnPerGetInt64(ctx->stream, &d, 0, range, ctx->aligned, EXT(desc));
+    } else {
+        r = AsnPerGetInt(ctx->stream, &v32, 0, (uint32_t)range, ctx->aligned, EXT(desc));
+        d = v32;
+    }
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    int64_t sv = (int64_t)((uint64_t)desc->lb + d);
+    ctx->scratch = (uint32_t)sv;
+    ctx->ret = 0;
+    asn_store_width(value, desc->info.vint.width, (uint64_t)sv);
+    if (desc->info.vint.key) ctx->key = (uint16_t)sv;
+}
+
+void AsnPerEncodeIntSc(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    int64_t v;
+    memcpy(&v, value, 8);
+    uint32_t r = AsnPerPutInt64Sc(s, s->bitPos, &s->bitPos, (uint64_t)desc->lb, v, ctx->aligned);
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeIntSc(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint64_t v;
+    uint32_t r = AsnPerGetInt64Sc(ctx->stream, (uint64_t)desc->lb, &v, ctx->aligned);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    memcpy(value, &v, 8);
+    ctx->ret = 0;
+}
+
+void AsnPerEncodeIntUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    int64_t v;
+    memcpy(&v, value, 8);
+    uint32_t r = AsnPerPutInt64Uc(s, s->bitPos, &s->bitPos, v, ctx->aligned);
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeIntUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    int64_t v;
+    uint32_t r = AsnPerGetInt64Uc(ctx->stream, &v, ctx->aligned);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    memcpy(value, &v, 8);
+    ctx->ret = 0;
+}
+
+/* ---- ENUMERATED ---------------------------------------------------------- */
+
+/* The C width of an enumeration value as the tables give it (a C enum by default). */
+static uint32_t enum_width(const AsnDescriptor *desc)
+{
+    uint32_t w = desc->info.venum.ctypeBytes;
+    return (w == 1 || w == 2 || w == 4 || w == 8) ? w : 1;
+}
+
+static void enum_store(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t v)
+{
+    ctx->scratch = v;
+    ctx->ret = 0;
+    asn_store_width(value, enum_width(desc), v);
+}
+
+static void enc_enum_bits(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t v = asn_read_width(value, enum_width(desc));
+    uint32_t lb = (uint32_t)desc->lb, ub = (uint32_t)desc->ub;
+    if (v < lb || v > ub) {
+        asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
+        return;
+    }
+    uint32_t n = asn_bitwidth(ub - lb);
+    if (asn_put_bits(s, s->bitPos, n, v - lb)) {
+        asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
+        return;
+    }
+    s->bitPos += n;
+    ctx->ret = 0;
+}
+
+void AsnPerEncodeEnumIntAper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    enc_enum_bits(desc, value, ctx);
+}
+
+void AsnPerDecodeEnumIntAper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint32_t lb = (uint32_t)desc->lb, top = desc->info.venum.maxRoot, v;
+    ctx->scratch = 0;
+    uint32_t r = AsnPerReadBits(ctx->stream, asn_bitwidth(top - lb), &v);
+    if (!r && (lb > top || (uint64_t)lb + v > top)) r = ASN_ERR_DEC_RANGE;
+    if (r) asn_fail(desc, value, ctx, r);
+    else enum_store(desc, value, ctx, lb + v);
+}
+
+void AsnPerEncodeEnumIntUper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    if (desc->lb == desc->ub) {
+        uint32_t v = asn_read_width(value, enum_width(desc));
+        if (v != (uint32_t)desc->lb) asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
+        else ctx->ret = 0;
+        return;
+    }
+    enc_enum_bits(desc, value, ctx);
+}
+
+void AsnPerDecodeEnumIntUper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint32_t lb = (uint32_t)desc->lb, top = desc->info.venum.maxRoot, v = 0;
+    ctx->scratch = 0;
+    uint32_t r = lb == top ? 0 : AsnPerReadBits(ctx->stream, asn_bitwidth(top - lb), &v);
+    if (!r && (lb > top || (uint64_t)lb + v > top)) r = ASN_ERR_DEC_RANGE;
+    if (r) asn_fail(desc, value, ctx, r);
+    else enum_store(desc, value, ctx, lb + v);
+}
+
+void AsnPerEncodeEnumExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t v = asn_read_width(value, enum_width(desc));
+    uint32_t r = AsnPerPutEnum(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb,
+                               desc->info.venum.maxRoot, ctx->aligned);
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeEnumExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint32_t v;
+    ctx->scratch = 0;
+    uint32_t r = AsnPerGetEnum(ctx->stream, &v, (uint32_t)desc->lb, desc->info.venum.maxRoot,
+                               ctx->aligned, 1);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    if (v > (uint64_t)desc->ub) v = (uint32_t)desc->ub + 1u;
+    enum_store(desc, value, ctx, v);
+}
+
+void AsnPerEncodeEnumFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    if (asn_read_width(value, enum_width(desc)) != (uint32_t)desc->lb)
+        asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
+}
+
+void AsnPerDecodeEnumFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    (void)ctx;
+    asn_store_width(value, enum_width(desc), (uint32_t)desc->lb);
+}
+
+/* ---- BOOLEAN, NULL, REAL ------------------------------------------------- */
+
+void AsnPerEncodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    uint8_t v = *(const uint8_t *)value;
+    if (v > 1) {
+        asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
+        return;
+    }
+    AsnBitStream *s = ctx->stream;
+    if (asn_put_flag(s, s->bitPos, v)) {
+        asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
+        return;
+    }
+    s->bitPos += 1;
+    ctx->ret = 0;
+}
+
+void AsnPerDecodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    (void)desc;
+    *(uint8_t *)value = (uint8_t)asn_get_flag(ctx->stream);
+    ctx->ret = 0;
+}
+
+void AsnPerEncodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    (void)desc, (void)value, (void)ctx;
+}
+
+void AsnPerDecodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    (void)desc, (void)value, (void)ctx;
+}
+
+void AsnPerEncodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    double v;
+    memcpy(&v, value, sizeof v);
+    uint32_t r = AsnPerPutReal(s, s->bitPos, &s->bitPos, ctx->aligned, 2, v);
+    if (r) asn_fail(desc, value, ctx, r);
+    else ctx->ret = 0;
+}
+
+void AsnPerDecodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
+{
+    double v = 0;
+    uint32_t r = AsnPerGetReal(ctx->stream, &v, ctx->aligned);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
+    memcpy(value, &v, sizeof v);
+    ctx->ret = 0;
+}

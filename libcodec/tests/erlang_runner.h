@@ -1,0 +1,66 @@
+// Runs Erlang's asn1 (aligned and unaligned PER) over a generated module and
+// script in a temporary directory; an independent implementation to compare
+// with.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvane_test {
+
+inline bool erlang_available()
+{
+    return std::system("command -v erl >/dev/null 2>&1 && command -v escript >/dev/null 2>&1") == 0;
+}
+
+struct ErlangRun {
+    std::filesystem::path dir;
+    ErlangRun()
+    {
+        char tmpl[] = "/tmp/orvane-erl-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~ErlangRun() { std::filesystem::remove_all(dir); }
+
+    // Writes the module body twice (as OrvA for per, OrvU for uper), runs the
+    // escript body and returns "key value" lines as a map.
+    std::map<std::string, std::string> run(const std::string &types, const std::string &body)
+    {
+        for (const char *m : { "OrvA", "OrvU" }) {
+            std::ofstream(dir / (std::string(m) + ".asn"))
+                << m << " DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n" << types << "END\n";
+        }
+        std::ofstream(dir / "x.escript")
+            << "#!/usr/bin/env escript\nmain(_) ->\n"
+               "  ok = asn1ct:compile(\"OrvA\", [per, {outdir, \".\"}]),\n"
+               "  ok = asn1ct:compile(\"OrvU\", [uper, {outdir, \".\"}]),\n"
+               "  code:add_patha(\".\"),\n"
+               "  H = fun(B) -> binary:encode_hex(B) end,\n"
+               "  _ = H,\n"
+            << body << "  ok.\n";
+        std::string cmd = "cd '" + dir.string() + "' && escript x.escript 2>&1";
+        std::map<std::string, std::string> out;
+        FILE *p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char line[1 << 16];
+        while (fgets(line, sizeof line, p)) {
+            std::istringstream ls(line);
+            std::string k, v;
+            ls >> k;
+            std::getline(ls, v);
+            while (!v.empty() && (v.front() == ' ')) v.erase(v.begin());
+            while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+            out[k] = v;
+        }
+        pclose(p);
+        if (getenv("ORVANE_KEEP_ERL")) std::filesystem::copy(dir, getenv("ORVANE_KEEP_ERL"), std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        return out;
+    }
+};
+
+}  // namespace orvane_test

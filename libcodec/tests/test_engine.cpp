@@ -1,0 +1,214 @@
+// The codec engine: direct and envelope paths, the 0x800 hint, light and any
+// calls, the protocol hook, value ownership, argument checks.
+#include <gtest/gtest.h>
+#include "test_routines.h"
+
+using namespace orvane_test;
+
+namespace {
+
+uint32_t g_hookResult = 0;
+int g_hookCalls = 0;
+uint32_t drop_hook(uint8_t, uint16_t, void *, uint32_t, uint32_t)
+{
+    ++g_hookCalls;
+    return g_hookResult;
+}
+uint16_t index_of(uint8_t procCode, uint8_t msgType) { return procCode == 4 && msgType == 0 ? 0 : 0xFFFF; }
+
+// A decoder that reports one unknown IE of criticality ignore.
+void noisy_dec(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+{
+    blob_dec(d, v, ctx);
+    AsnCheckUnknownPdu(ctx, 77, 1);
+}
+
+struct Engine : ::testing::Test {
+    AsnDescriptor blob = blob_desc();
+    CodecMsgEntry msgs[1] = {};
+    CodecProtocol protos[3] = {};
+    AsnCtx *ctx = nullptr;
+    void SetUp() override
+    {
+        install_hooks();
+        msgs[0].procCode = 4;
+        msgs[0].msgType = 0;
+        msgs[0].criticality = 1;
+        msgs[0].desc = &blob;
+        protos[0].protocolId = 2;   // envelope: aligned, below 10
+        protos[0].aligned = 1;
+        protos[0].msgCount = 1;
+        protos[0].msgs = msgs;
+        protos[0].msgIndexOf = index_of;
+        protos[1] = protos[0];
+        protos[1].protocolId = 12;  // aligned, direct
+        protos[2] = protos[0];
+        protos[2].protocolId = 13;  // unaligned, direct
+        protos[2].aligned = 0;
+        CodecCreateParam p{};
+        p.protocolCount = 3;
+        p.protocols = protos;
+        ctx = CodecCreate(&p);
+        ASSERT_NE(ctx, nullptr);
+    }
+    void TearDown() override { CodecDestroy(ctx); }
+};
+
+}  // namespace
+
+TEST_F(Engine, EnvelopeCarriesTheHint)
+{
+    Stream s(400);
+    Blob v{ 128, 0x11, {} };
+    ASSERT_EQ(CodecPerEncode(ctx, 2, 0, &v, sizeof v, &s.s), 0u);
+    // index 0 (ext 0, 2 bits), pad, procCode, criticality 01, pad, length 0x8080.
+    EXPECT_EQ(hex(s.bytes.data(), 5), "0004408080");
+    EXPECT_EQ(s.s.size, 5u + 128);
+    EXPECT_TRUE(blob.attrs & 0x800);
+    // The next one reserves two octets at once; a short value clears the bit.
+    Stream t(400);
+    v.n = 3;
+    ASSERT_EQ(CodecPerEncode(ctx, 2, 0, &v, sizeof v, &t.s), 0u);
+    EXPECT_EQ(hex(t.bytes.data(), t.s.size), "00044003111111");
+    EXPECT_FALSE(blob.attrs & 0x800);
+
+    // Decode it back: the unknown IE of criticality ignore gives result 1 and the value.
+    blob.dec = noisy_dec;
+    uint16_t idx = 99;
+    void *out = nullptr;
+    uint32_t size = 0;
+    Stream in(std::vector<uint8_t>(t.bytes.begin(), t.bytes.begin() + t.s.size));
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &in.s), ASN_ERR_FAIL);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(idx, 0);
+    EXPECT_EQ(size, sizeof(Blob));
+    EXPECT_EQ(static_cast<Blob *>(out)->data[2], 0x11);
+    EXPECT_EQ(ctx->diag.level, 2);
+    CodecPerFreeDecode(ctx, 2, out);
+}
+
+TEST_F(Engine, EnvelopeFailures)
+{
+    uint16_t idx = 0;
+    void *out = nullptr;
+    uint32_t size = 0;
+    Stream unknownProc(unhex("00054003111111"));
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &unknownProc.s), ASN_ERR_DECODE);
+    EXPECT_EQ(out, nullptr);
+    Stream truncated(unhex("000440"));
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &truncated.s), ASN_ERR_DECODE);
+    // Fault mend: the value may not run past its open type (2 octets given, 3 read).
+    Stream overrun(unhex("00044002111111"));
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &overrun.s), ASN_ERR_BUF_END);
+    ASSERT_NE(out, nullptr);  // the value still belongs to the caller
+    CodecPerFreeDecode(ctx, 2, out);
+}
+
+TEST_F(Engine, DirectPathsPadTheLastOctet)
+{
+    Stream s(16, 0xFF);
+    Blob v{ 2, 0x5A, {} };
+    // The blob writes whole octets; a one-bit prefix shows the padding.
+    blob.enc = [](const AsnDescriptor *d, void *val, AsnCtx *c) {
+        c->ret = asn_test_put_bit(c);
+        if (!c->ret) blob_enc(d, val, c);
+    };
+    ASSERT_EQ(CodecPerEncode(ctx, 13, 0, &v, sizeof v, &s.s), 0u);
+    EXPECT_EQ(s.s.size, 3u);
+    EXPECT_EQ(hex(s.bytes.data(), 3), "AD2D00");
+    EXPECT_EQ(s.s.bitPos, 24u);
+}
+
+TEST_F(Engine, DirectDecodeOwnershipAndIndexCheck)
+{
+    uint16_t idx = 0;
+    void *out = nullptr;
+    uint32_t size = 0;
+    Stream shortIn(unhex("0102"));
+    EXPECT_EQ(CodecPerDecode(ctx, 13, &idx, &out, &size, &shortIn.s), ASN_ERR_BUF_END);
+    ASSERT_NE(out, nullptr);                   // handed out after a failure too
+    CodecPerFreeDecode(ctx, 13, out);
+    idx = 1;                                   // fault mend: index checked
+    out = nullptr;
+    EXPECT_EQ(CodecPerDecode(ctx, 13, &idx, &out, &size, &shortIn.s), ASN_ERR_INDEX);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(Engine, HookDropsTheMessage)
+{
+    ctx->protocols[13].hook = drop_hook;
+    g_hookResult = ASN_ERR_DROPPED;
+    g_hookCalls = 0;
+    Stream s(16);
+    Blob v{ 2, 1, {} };
+    EXPECT_EQ(CodecPerEncode(ctx, 13, 0, &v, sizeof v, &s.s), ASN_ERR_DROPPED);
+    EXPECT_EQ(s.s.bitPos, 0u);
+    ctx->protocols[2].hook = drop_hook;
+    uint16_t idx = 0;
+    void *out = nullptr;
+    uint32_t size = 0;
+    Stream in(unhex("00044003111111"));
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &in.s), ASN_ERR_DROPPED);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(g_hookCalls, 2);
+    g_hookResult = 0;
+    Stream again(unhex("00044003111111"));
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &again.s), 0u);
+    CodecPerFreeDecode(ctx, 2, out);
+}
+
+TEST_F(Engine, ArgumentChecks)
+{
+    Stream s(16);
+    Blob v{};
+    EXPECT_EQ(CodecPerEncode(nullptr, 2, 0, &v, sizeof v, &s.s), ASN_ERR_PARAM);
+    EXPECT_EQ(CodecPerEncode(ctx, 26, 0, &v, sizeof v, &s.s), ASN_ERR_PARAM);
+    EXPECT_EQ(CodecPerEncode(ctx, 5, 0, &v, sizeof v, &s.s), ASN_ERR_UNSUPPORTED);
+    EXPECT_EQ(CodecPerEncode(ctx, 2, 1, &v, sizeof v, &s.s), ASN_ERR_INDEX);
+    EXPECT_EQ(CodecPerEncode(ctx, 2, 0, &v, 2, &s.s), ASN_ERR_INDEX);
+    EXPECT_EQ(CodecGetMsgInfo(ctx, 2, 0), &ctx->protocols[2].msgs[0]);
+    EXPECT_EQ(CodecGetMsgInfo(ctx, 2, 1), nullptr);
+    CodecPoolClass tooSmall[] = { { 32, 4 } };  // fault mend: class 0 holds 64
+    CodecCreateParam p{};
+    p.protocolCount = 1;
+    p.protocols = protos;
+    p.poolClassCount = 1;
+    p.poolClasses = tooSmall;
+    EXPECT_EQ(CodecCreate(&p), nullptr);
+    EXPECT_EQ(CodecCreate(nullptr), nullptr);
+}
+
+TEST(EngineLight, LightAndAnyCalls)
+{
+    install_hooks();
+    AsnDescriptor blob = blob_desc();
+    Blob v{ 2, 0x42, {} };
+    Stream s(8);
+    ASSERT_EQ(CodecPerEncodeLight(&blob, &v, sizeof v, &s.s), 0u);
+    EXPECT_EQ(s.s.size, 2u);
+    EXPECT_EQ(CodecPerEncodeLight(&blob, &v, 2, &s.s), ASN_ERR_PARAM);
+    Blob back{ 2, 0, {} };
+    uint32_t size = sizeof back;
+    s.s.size = 2;
+    ASSERT_EQ(CodecPerDecodeLight(&blob, &back, &size, &s.s), 0u);
+    EXPECT_EQ(back.data[1], 0x42);
+    size = 2;
+    EXPECT_EQ(CodecPerDecodeLight(&blob, &back, &size, &s.s), ASN_ERR_PARAM);
+
+    CodecProtocol proto{};
+    CodecCreateParam p{};
+    p.protocolCount = 1;
+    p.protocols = &proto;
+    AsnCtx *ctx = CodecCreate(&p);
+    ASSERT_NE(ctx, nullptr);
+    Stream a(8);
+    a.s.bitPos = 8;  // written from the current position
+    ASSERT_EQ(CodecUperEncodeAny(ctx, &blob, &v, &a.s), 0u);
+    EXPECT_EQ(a.s.bitPos, 24u);
+    EXPECT_EQ(ctx->aligned, 0);
+    a.s.bitPos = 8;
+    uint32_t dummy = 0;
+    ASSERT_EQ(CodecUperDecodeAny(ctx, &blob, &back, &dummy, &a.s), 0u);
+    EXPECT_EQ(CodecUperDecodeAny(ctx, &blob, &back, nullptr, &a.s), ASN_ERR_PARAM);
+    CodecDestroy(ctx);
+}

@@ -1,0 +1,63 @@
+// Shared helpers of the liborvane tests.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "asn_codec_types.h"
+#include "asn_per_dec.h"
+#include "asn_per_enc.h"
+
+namespace orvane_test {
+
+inline int g_mallocs = 0, g_frees = 0;
+
+inline void *test_malloc(size_t n)
+{
+    ++g_mallocs;
+    return std::malloc(n);
+}
+inline void test_free(void *p)
+{
+    if (p) ++g_frees;
+    std::free(p);
+}
+
+// Installs malloc/free hooks (boot memory falls back to them).
+inline void install_hooks()
+{
+    AsnSystemHooks h{};
+    h.malloc = test_malloc;
+    h.free = test_free;
+    AsnSystemImplement(&h);
+}
+
+inline std::string hex(const uint8_t *p, size_t n)
+{
+    static const char *d = "0123456789ABCDEF";
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+        s += d[p[i] >> 4];
+        s += d[p[i] & 15];
+    }
+    return s;
+}
+
+inline std::vector<uint8_t> unhex(const std::string &s)
+{
+    std::vector<uint8_t> v;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
+    return v;
+}
+
+// A writable stream over a vector.
+struct Stream {
+    std::vector<uint8_t> bytes;
+    AsnBitStream s{};
+    explicit Stream(size_t n, uint8_t fill = 0) : bytes(n, fill) { s.size = (uint32_t)n; s.buf = bytes.data(); s.bitPos = 0; }
+    explicit Stream(const std::vector<uint8_t> &b) : bytes(b) { s.size = (uint32_t)bytes.size(); s.buf = bytes.data(); s.bitPos = 0; }
+    std::string used() const { return hex(bytes.data(), (s.bitPos + 7) / 8); }
+};
+
+}  // namespace orvane_test
