@@ -1,6 +1,8 @@
 #include "xcompiler/cc.h"
 
 #include "fatal.h"
+#include "xcompiler/limits.h"
+#include "xcompiler/style.h"
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
 
@@ -106,9 +108,11 @@ CcGenerator::CcGenerator(const Config& c)
       short_abbrs_path_(c.short_abbrs_path),
       prefix_(c.prefix),
       cinline_types_(c.cinline_types) {
-    // The C naming style (and the limits file it reads) is installed here
-    // once the C back end provides it; until then the model keeps its
-    // default style.
+    Limits limits;
+    if (limits_fpath_) limits = read_limits_file(*limits_fpath_);
+    additional_includes_ = std::move(limits.includes);
+    // The abbreviation tables and the prefix serve only the Rust style.
+    style_ = std::make_unique<CcStyle>(std::move(limits.names));
 }
 
 tessar::Result<void> CcGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {

@@ -9,6 +9,7 @@
 
 #include "backend.h"
 #include "command_line.h"
+#include "tessar/meta/naming.h"
 
 namespace tessar_cli::cc {
 
@@ -67,6 +68,10 @@ private:
     std::optional<std::string> short_abbrs_path_;
     std::optional<std::string> prefix_;
     std::vector<std::string> cinline_types_;
+    // The limits file's "names" live in the style; its "includes" here.
+    std::vector<std::string> additional_includes_;
+    // The naming style, handed to the compile model.
+    std::unique_ptr<tessar::meta::NamingStyle> style_;
 };
 
 }  // namespace tessar_cli::cc
