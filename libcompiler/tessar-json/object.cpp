@@ -35,32 +35,51 @@ Object::Object(std::initializer_list<Member> members) {
   for (const Member& m : members) set(m.first, m.second);
 }
 
-Object::Object(const Object& other) : members_(other.members_), slots_(other.slots_) {}
+Object::Object(const Object& other) : members_(other.members_) { copy_slots(other); }
+
+void Object::copy_slots(const Object& other) {
+  slots_.reset();
+  const std::size_t n = other.slot_count();
+  if (n == 0) return;
+  slots_ = std::make_unique<std::uint64_t[]>(n + 1);
+  std::memcpy(slots_.get(), other.slots_.get(), (n + 1) * sizeof(std::uint64_t));
+}
 
 Object& Object::operator=(const Object& other) {
   if (this != &other) {
     members_ = other.members_;
-    slots_ = other.slots_;
+    copy_slots(other);
   }
   return *this;
 }
 
-Object::Object(Object&& other) noexcept = default;
-Object& Object::operator=(Object&& other) noexcept = default;
+Object::Object(Object&& other) noexcept : members_(std::move(other.members_)), slots_(std::move(other.slots_)) {
+  other.members_.clear();
+}
+
+Object& Object::operator=(Object&& other) noexcept {
+  if (this != &other) {
+    members_ = std::move(other.members_);
+    slots_ = std::move(other.slots_);
+    other.members_.clear();
+  }
+  return *this;
+}
 Object::~Object() = default;
 
 bool Object::operator==(const Object& other) const { return members_ == other.members_; }
 
 std::ptrdiff_t Object::index_of(std::string_view key) const {
-  if (slots_.empty()) {
+  if (!slots_) {
     for (std::size_t i = 0; i < members_.size(); ++i)
       if (members_[i].first == key) return static_cast<std::ptrdiff_t>(i);
     return -1;
   }
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slot_count() - 1;
+  const std::uint64_t* table = slots_.get() + 1;
   const std::uint32_t h = hash_key(key);
   for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-    const std::uint64_t slot = slots_[s];
+    const std::uint64_t slot = table[s];
     if (slot == 0) return -1;
     if (static_cast<std::uint32_t>(slot >> 32) != h) continue;
     const std::uint32_t pos = static_cast<std::uint32_t>(slot) - 1;
@@ -69,19 +88,21 @@ std::ptrdiff_t Object::index_of(std::string_view key) const {
 }
 
 void Object::index_insert(std::uint32_t position) {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slot_count() - 1;
+  std::uint64_t* table = slots_.get() + 1;
   const std::uint32_t h = hash_key(members_[position].first);
   std::size_t s = h & mask;
-  while (slots_[s] != 0) s = (s + 1) & mask;
-  slots_[s] = static_cast<std::uint64_t>(h) << 32 | (static_cast<std::uint64_t>(position) + 1);
+  while (table[s] != 0) s = (s + 1) & mask;
+  table[s] = static_cast<std::uint64_t>(h) << 32 | (static_cast<std::uint64_t>(position) + 1);
 }
 
 void Object::rebuild_index() {
-  slots_.clear();
+  slots_.reset();
   if (members_.size() <= kLinearLimit) return;
   std::size_t n = 16;
   while (n < members_.size() * 2) n *= 2;   // load factor at most one half
-  slots_.assign(n, 0);
+  slots_ = std::make_unique<std::uint64_t[]>(n + 1);   // zeroed
+  slots_[0] = n;
   for (std::size_t i = 0; i < members_.size(); ++i) index_insert(static_cast<std::uint32_t>(i));
 }
 
@@ -112,7 +133,7 @@ Value& Object::set(std::string key, Value value) {
   }
   members_.emplace_back(std::move(key), std::move(value));
   if (members_.size() > kLinearLimit) {
-    if (slots_.empty() || members_.size() * 2 > slots_.size())
+    if (!slots_ || members_.size() * 2 > slot_count())
       rebuild_index();
     else
       index_insert(static_cast<std::uint32_t>(members_.size() - 1));

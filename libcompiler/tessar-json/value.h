@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,9 +65,15 @@ private:
   std::ptrdiff_t index_of(std::string_view key) const;
   void rebuild_index();
   void index_insert(std::uint32_t position);
+  void copy_slots(const Object& other);
 
   std::vector<Member> members_;
-  std::vector<std::uint64_t> slots_;   // 0 = empty, else key hash << 32 | (member position + 1)
+  // The hashed index, absent while members are few: element 0 holds the
+  // number of slots n (a power of two), elements 1..n the slots, each 0 when
+  // empty, else key hash << 32 | (member position + 1). One pointer keeps
+  // Object, and so every Value, small.
+  std::unique_ptr<std::uint64_t[]> slots_;
+  std::size_t slot_count() const { return slots_ ? static_cast<std::size_t>(slots_[0]) : 0; }
 };
 
 enum class Kind : std::uint8_t { Null, Bool, Int, Double, String, Array, Object };

@@ -35,6 +35,9 @@ TEST(JsonObject, LookupAcrossIndexGrowthCopyAndErase) {
   }
   Object copy = o;
   Object moved = std::move(copy);
+  EXPECT_EQ(copy.find("key1"), nullptr);   // a moved-from object is empty and usable
+  copy.set("again", 1);
+  EXPECT_EQ(copy.find("again")->as_int(), 1);
   EXPECT_TRUE(moved.erase("key50"));
   EXPECT_FALSE(moved.erase("key50"));
   EXPECT_EQ(moved.find("key50"), nullptr);
@@ -49,6 +52,12 @@ TEST(JsonObject, LookupAcrossIndexGrowthCopyAndErase) {
   EXPECT_EQ(moved.find("key2")->as_int(), 2);
   moved["fresh"] = true;
   EXPECT_EQ(moved.members().back().first, "fresh");
+}
+
+TEST(JsonValue, StaysCompact) {
+  // Every object member and array element is a Value; keeping it at 48
+  // bytes keeps big models in cache.
+  EXPECT_LE(sizeof(Value), 48u);
 }
 
 TEST(JsonValue, KindsAndCheckedAccess) {

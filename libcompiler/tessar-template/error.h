@@ -26,6 +26,13 @@ struct Error {
   std::string describe() const;
 };
 
+// The engine's name, for the caller's failure text.
+inline constexpr const char* kEngineName = "tessar-template";
+
+// The text the compiler's render glue puts in its render failure: the
+// engine's name, ": ", then describe().
+std::string failure_text(const Error& error);
+
 // A value or an error.
 template <class T>
 class Result {

@@ -27,6 +27,8 @@ std::string Error::describe() const {
   return s;
 }
 
+std::string failure_text(const Error& error) { return std::string(kEngineName) + ": " + error.describe(); }
+
 namespace {
 
 Error error_at(const std::string& name, unsigned line, std::string message) {

@@ -123,8 +123,15 @@ private:
         if (n.expr->kind == ExprKind::MacroCall) {
           call_macro(*n.expr, *out_);
         } else {
-          Val v = eval(*n.expr);
-          print(*out_, defined(v, n.line));
+          const Value* v = nullptr;
+          bool stable = false;
+          if (path(*n.expr, v, stable)) {
+            if (!v) defined(Val::undefined(*n.expr), n.line);
+            print(*out_, *v);
+          } else {
+            Val x = eval(*n.expr);
+            print(*out_, defined(x, n.line));
+          }
         }
         break;
       case NodeKind::If:
@@ -309,8 +316,19 @@ private:
   // ---- macros --------------------------------------------------------
   void call_macro(const Expr& e, std::string& out) {
     const Macro& m = *e.macro;
-    std::vector<Val> args(m.params.size());
-    std::vector<bool> given(m.params.size(), false);
+    constexpr std::size_t kInline = 6;
+    Val inline_args[kInline];
+    bool inline_given[kInline] = {};
+    std::vector<Val> more_args;
+    std::vector<char> more_given;
+    Val* args = inline_args;
+    bool* given = inline_given;
+    if (m.params.size() > kInline) {
+      more_args.resize(m.params.size());
+      more_given.assign(m.params.size(), 0);
+      args = more_args.data();
+      given = reinterpret_cast<bool*>(more_given.data());
+    }
     std::size_t positional = 0;
     for (const Arg& a : e.args) {
       std::size_t slot;
@@ -339,7 +357,7 @@ private:
     const Template* caller = tpl_;
     barrier_ = stack_.size();
     push_frame();
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < m.params.size(); ++i) {
       stack_.emplace_back();
       stack_.back().name = m.params[i].name;
       stack_.back().assign(std::move(args[i]));
@@ -366,15 +384,15 @@ private:
   Val eval(const Expr& e) {
     switch (e.kind) {
       case ExprKind::Literal: return Val::borrow(e.literal, true);
-      case ExprKind::Var: {
-        if (const Binding* b = lookup_binding(e.name)) {
-          if (b->loop) return Val::make(loop_object(*b->loop));
-          return Val::borrow(b->value(), b->stable);
-        }
-        if (const Value* v = find_hinted(context_, e.name, e)) return Val::borrow(*v, true);
-        return Val::undefined(e);
-      }
+      case ExprKind::Var:
       case ExprKind::Attr: {
+        const Value* v = nullptr;
+        bool stable = false;
+        if (path(e, v, stable)) return v ? Val::borrow(*v, stable) : Val::undefined(e);
+        if (e.kind == ExprKind::Var) {   // the `loop` variable itself
+          const Binding* b = lookup_binding(e.name);
+          return Val::make(loop_object(*b->loop));
+        }
         if (e.lhs->kind == ExprKind::Var) {
           const Binding* b = lookup_binding(e.lhs->name);
           if (b && b->loop) return loop_attr(e, *b->loop);
@@ -382,7 +400,7 @@ private:
         Val base = eval(*e.lhs);
         if (base.is_undefined()) return Val::undefined(e);
         const json::Object* o = base.get().if_object();
-        const Value* v = o ? find_hinted(*o, e.name, e) : nullptr;
+        v = o ? find_hinted(*o, e.name, e) : nullptr;
         if (!v) return Val::undefined(e);
         return member(std::move(base), *v);
       }
@@ -435,6 +453,30 @@ private:
       }
     }
     return Val::undefined(e);
+  }
+
+  // The fast path for variables and attribute chains (`desc.info.Vint`):
+  // resolves to a pointer without building values. Returns false when the
+  // chain needs the general path (the `loop` variable, or a base that is
+  // no plain path); otherwise `out` is the value or null when undefined.
+  bool path(const Expr& e, const Value*& out, bool& stable) {
+    if (e.kind == ExprKind::Var) {
+      if (const Binding* b = lookup_binding(e.name)) {
+        if (b->loop) return false;
+        out = &b->value();
+        stable = b->stable;
+        return true;
+      }
+      out = find_hinted(context_, e.name, e);
+      stable = true;
+      return true;
+    }
+    if (e.kind != ExprKind::Attr) return false;
+    const Value* base = nullptr;
+    if (!path(*e.lhs, base, stable)) return false;
+    const json::Object* o = base ? base->if_object() : nullptr;
+    out = o ? find_hinted(*o, e.name, e) : nullptr;
+    return true;
   }
 
   static const Value* find_hinted(const json::Object& o, std::string_view key, const Expr& e) {

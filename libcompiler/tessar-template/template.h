@@ -2,10 +2,11 @@
 // built, rendered over a JSON value context.
 //
 // Logging is the caller's business: the engine returns errors as values.
-// The compiler's render glue logs a render failure at Error where it turns
-// it into its own error (a fixed prefix naming the engine, ": ", then
-// Error::describe()), and passes that error up unchanged; a set that fails
-// to build is a fatal stop for the caller.
+// The compiler's render glue turns a render failure into its own error with
+// the text failure_text(error) ("tessar-template: " and Error::describe()),
+// logs that error once at Error where it raises it, and passes it up
+// unchanged (the back end's caller and main log it once more each). A set
+// that fails to build is a fatal stop for the caller.
 #pragma once
 
 #include <ctime>

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,39 @@ TEST(Template, Table) {
   }
 }
 
+// Mutated templates (user files in the template directory) must fail
+// cleanly or render; never crash or run away.
+TEST(Template, MutatedTemplatesFailCleanly) {
+  static const std::string kPieces[] = {"{{", "}}", "{%", "%}", "{#", "#}", "-", "(", ")", "[", "]", "'", "\"",
+                                        ".", "|", "::", "=", ",", " ", "\n", "if", "endif", "for", "endfor", "macro",
+                                        "endmacro", "block", "extends", "include", "import", "9", "~", "*", "%"};
+  std::vector<Case> all = cases();
+  std::mt19937 rng(1234);
+  RenderOptions options;
+  options.clock = fixed_clock;
+  const json::Value ctx = context_of(kDescs);
+  for (int round = 0; round < 2000; ++round) {
+    const Case& c = all[rng() % all.size()];
+    std::vector<Source> sources = c.builtins;
+    Source& victim = sources[rng() % sources.size()];
+    for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+      const std::size_t at = victim.text.empty() ? 0 : rng() % (victim.text.size() + 1);
+      switch (rng() % 3) {
+        case 0: victim.text.insert(at, kPieces[rng() % std::size(kPieces)]); break;
+        case 1: victim.text.erase(at, rng() % 4); break;
+        default: victim.text.insert(at, 1, static_cast<char>(rng() % 128)); break;
+      }
+    }
+    bool runaway = false;   // loops whose length the mutation may have blown up
+    for (const Source& src : sources) runaway |= src.text.find("range") != std::string::npos;
+    if (runaway) continue;
+    Result<TemplateSet> set = TemplateSet::build(c.directory, sources);
+    if (!set) continue;
+    std::string out;
+    (void)set->render_append(out, sources.front().name, ctx, options);
+  }
+}
+
 TEST(Template, ContextMustBeAMapAndTemplateMustExist) {
   Result<TemplateSet> set = TemplateSet::build({}, {{"t", "x"}});
   ASSERT_TRUE(set);
@@ -293,6 +327,7 @@ TEST(Template, ContextMustBeAMapAndTemplateMustExist) {
   Result<std::string> r = set->render("none.j2", json::Object{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().describe(), "template \"none.j2\": Template \"none.j2\" not found");
+  EXPECT_EQ(failure_text(r.error()), "tessar-template: template \"none.j2\": Template \"none.j2\" not found");
 }
 
 TEST(Template, BuiltinRegistration) {
