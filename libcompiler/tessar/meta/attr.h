@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tessar-log/debug.h"
+
 namespace tessar::meta {
 
 enum class CodecTypeAttr : std::uint8_t {
@@ -95,13 +97,21 @@ bool attrs_contains(const CodecAttrs<F>& set, F flag) {
 
 // "CodecAttrs([Ext, HasTag])"
 template <class F>
-std::string debug_text(const CodecAttrs<F>& set) {
-    std::string s = "CodecAttrs([";
-    for (std::size_t i = 0; i < set.flags.size(); ++i) {
-        if (i) s += ", ";
-        s += flag_name(set.flags[i]);
+void debug_fmt(tessar_log::DebugWriter& w, const CodecAttrs<F>& set) {
+    w.begin_tuple("CodecAttrs");
+    w.element();
+    w.begin_list();
+    for (F f : set.flags) {
+        w.item();
+        w.raw(flag_name(f));
     }
-    return s + "])";
+    w.end_list();
+    w.end_tuple();
+}
+
+template <class F>
+std::string debug_text(const CodecAttrs<F>& set) {
+    return tessar_log::debug_text(set);
 }
 
 }  // namespace tessar::meta

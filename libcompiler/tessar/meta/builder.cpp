@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tessar/meta/logging.h"
+#include "tessar-log/debug.h"
+#include "tessar-log/int128.h"
 
 namespace tessar::meta {
 
@@ -367,7 +369,7 @@ Result<std::size_t, Error> DescBuilder::build_open_type(const std::string& name,
             if (*key.number < 0 || *key.number > 65535 || i > 65535) {
                 return Err{error::log_error_at(
                     Error::Impossible("type " + name + ": object key " + *key.name + " (" +
-                                      node::i128_text(*key.number) + ") at position " + std::to_string(i) +
+                                      tessar_log::to_decimal(*key.number) + ") at position " + std::to_string(i) +
                                       " does not fit in 16 bits"),
                     __FILE__, __LINE__)};
             }
@@ -375,7 +377,7 @@ Result<std::size_t, Error> DescBuilder::build_open_type(const std::string& name,
                                                         static_cast<std::uint16_t>(i)));
         }
     } else if (std::holds_alternative<TypeNodeObjCstr::ValueCstr>(constraint.kind)) {
-        return Err{Error::Impossible("type " + name + ": unexpected constraint: " + node::debug_text(constraint))};
+        return Err{Error::Impossible("type " + name + ": unexpected constraint: " + tessar_log::debug_text(constraint))};
     }
 
     return push(std::move(d));

@@ -3,14 +3,11 @@
 #include "tessar-log/debug.h"
 
 #include "tessar/meta/logging.h"
-#include "tessar/node/debug.h"
+#include "tessar-log/debug.h"
 
 namespace tessar::meta {
 
-using node::debug_opt;
-using node::debug_quote;
-using node::DebugRecord;
-using node::i128_text;
+using tessar_log::DebugWriter;
 
 namespace {
 
@@ -37,9 +34,7 @@ std::int8_t int_width_code(const std::optional<i128>& lbo, const std::optional<i
     return -2;
 }
 
-std::string opt_i128(const std::optional<i128>& v) {
-    return debug_opt(v, [](i128 x) { return i128_text(x); });
-}
+std::string opt_i128(const std::optional<i128>& v) { return tessar_log::debug_text(v); }
 
 }  // namespace
 
@@ -63,33 +58,57 @@ CodecMember CodecMember::create(std::string refname, std::string name, std::opti
 
 std::string debug_text(const CodecComments& c) { return tessar_log::debug_text(c); }
 
-std::string debug_text(const CodecNamedValue& v) {
-    return DebugRecord("CodecNamedValue")
-        .field("name", debug_quote(v.name))
-        .field("value", i128_text(v.value))
-        .field("display", debug_opt(v.display, debug_quote))
-        .field("comments", debug_text(v.comments))
-        .str();
+void debug_fmt(DebugWriter& w, const CodecNamedValue& v) {
+    w.begin_record("CodecNamedValue");
+    w.field("name", v.name);
+    w.field("value", v.value);
+    w.field("display", v.display);
+    w.field("comments", v.comments);
+    w.end_record();
 }
 
-std::string debug_text(const CodecDescInfo& i) {
+void debug_fmt(DebugWriter& w, const CodecDescInfo& i) {
     using I = CodecDescInfo;
-    auto n = [](unsigned x) { return std::to_string(x); };
-    std::string k = i.kind_name();
-    if (auto* p = i.get<I::Vbitstr>()) return k + "(" + n(p->width) + ", " + n(p->named) + ")";
-    if (auto* p = i.get<I::Voctstr>()) return k + "(" + n(p->width) + ", " + n(p->info) + ")";
-    if (auto* p = i.get<I::Vcharstr>())
-        return k + "((" + debug_quote(p->cstring_class.first) + ", " + n(p->cstring_class.second) + "), " +
-               n(p->info) + ")";
-    if (auto* p = i.get<I::Venum>()) return k + "(" + n(p->last) + ", " + n(p->info) + ")";
-    if (auto* p = i.get<I::Vint>()) return k + "(" + std::to_string(int{p->code}) + ")";
-    if (auto* p = i.get<I::Vchoice>()) return k + "(" + n(p->root) + ")";
-    if (auto* p = i.get<I::Vstru>()) return k + "(" + n(p->root_optional) + ", " + n(p->ext_optional) + ")";
-    if (auto* p = i.get<I::Vlist>()) return k + "(" + (p->fixed ? "true" : "false") + ")";
-    if (auto* p = i.get<I::Valias>()) return k + "(" + n(p->target) + ")";
-    if (i.is<I::Vpdustru>()) return k + "()";
-    return k;
+    const char* k = i.kind_name();
+    if (i.is<I::Vnull>() || i.is<I::Vbool>() || i.is<I::Vreal>() || i.is<I::Vopentype>()) {
+        w.raw(k);
+        return;
+    }
+    w.begin_tuple(k);
+    if (auto* p = i.get<I::Vbitstr>()) {
+        w.element(p->width);
+        w.element(p->named);
+    } else if (auto* p = i.get<I::Voctstr>()) {
+        w.element(p->width);
+        w.element(p->info);
+    } else if (auto* p = i.get<I::Vcharstr>()) {
+        w.element();
+        w.begin_tuple("");
+        w.element(p->cstring_class.first);
+        w.element(p->cstring_class.second);
+        w.end_tuple();
+        w.element(p->info);
+    } else if (auto* p = i.get<I::Venum>()) {
+        w.element(p->last);
+        w.element(p->info);
+    } else if (auto* p = i.get<I::Vint>()) {
+        w.element(p->code);
+    } else if (auto* p = i.get<I::Vchoice>()) {
+        w.element(p->root);
+    } else if (auto* p = i.get<I::Vstru>()) {
+        w.element(p->root_optional);
+        w.element(p->ext_optional);
+    } else if (auto* p = i.get<I::Vlist>()) {
+        w.element(p->fixed);
+    } else if (auto* p = i.get<I::Valias>()) {
+        w.element(p->target);
+    }
+    w.end_tuple();
+    if (i.is<I::Vpdustru>()) w.raw("()");
 }
+
+std::string debug_text(const CodecNamedValue& v) { return tessar_log::debug_text(v); }
+std::string debug_text(const CodecDescInfo& i) { return tessar_log::debug_text(i); }
 
 // --- C widths --------------------------------------------------------------
 
@@ -144,7 +163,7 @@ void CodecDesc::check_private(CodecDesc& d) {
                 d.ub = m;
                 settle_ctype(d);
             } else {
-                log_at(__FILE__, 668, Level::Error, d.name + " private ub overflow " + i128_text(m));
+                log_at(__FILE__, 668, Level::Error, d.name + " private ub overflow " + tessar_log::to_decimal(m));
             }
         }
     }
@@ -193,8 +212,8 @@ void CodecDesc::check_eper_int(CodecDesc& d) {
     const bool wide = __builtin_sub_overflow(*d.ub, *d.lb, &span);
     if (wide || span != expected) {
         log_at(__FILE__, 852, Level::Warn,
-               d.name + ": V|LEN-" + std::to_string(v) + " diverged with range(" + i128_text(*d.lb) + ".." +
-                   i128_text(*d.ub) + ")");
+               d.name + ": V|LEN-" + std::to_string(v) + " diverged with range(" + tessar_log::to_decimal(*d.lb) + ".." +
+                   tessar_log::to_decimal(*d.ub) + ")");
     }
 
     if (!d.named_values.empty()) {
@@ -207,8 +226,8 @@ void CodecDesc::check_eper_int(CodecDesc& d) {
         }
         if (outside) {
             log_at(__FILE__, 795, Level::Error,
-                   d.name + " with named value " + outside->name + "(" + i128_text(outside->value) +
-                       ") is over boundary (" + i128_text(*d.lb) + ", " + i128_text(*d.ub) + ")");
+                   d.name + " with named value " + outside->name + "(" + tessar_log::to_decimal(outside->value) +
+                       ") is over boundary (" + tessar_log::to_decimal(*d.lb) + ", " + tessar_log::to_decimal(*d.ub) + ")");
         } else {
             d.lb = lo;
             d.ub = hi;

@@ -20,7 +20,7 @@
 
 namespace tessar::meta {
 
-using i128 = __int128;
+using tessar_log::i128;
 using node::LocalTag;
 using node::TypeNodeOperation;
 
@@ -203,6 +203,8 @@ struct CodecDesc {
 };
 
 // Debug texts used in log lines.
+void debug_fmt(tessar_log::DebugWriter& w, const CodecNamedValue& v);
+void debug_fmt(tessar_log::DebugWriter& w, const CodecDescInfo& i);
 std::string debug_text(const CodecComments& c);
 std::string debug_text(const CodecNamedValue& v);
 std::string debug_text(const CodecDescInfo& i);
@@ -216,14 +218,22 @@ struct CodecEncodedValue {
     bool operator==(const CodecEncodedValue&) const = default;
 };
 
+struct CodecValueMember;
+
 struct CodecValue {
     std::optional<std::string> refer;
     std::optional<CodecDesc> desc;
-    std::vector<std::pair<std::size_t, CodecValue>> members;
+    // (position of the member in desc.members, the component value)
+    std::vector<CodecValueMember> members;
     std::uint64_t bitlen = 0;
     std::optional<std::vector<std::string>> strdata;
     std::optional<i128> intdata;
     std::optional<double> f64data;
+};
+
+struct CodecValueMember {
+    std::size_t index = 0;
+    CodecValue value;
 };
 
 struct CodecValueDesc {

@@ -229,7 +229,7 @@ Value to_json(const CodecValue& v) {
     {
         Array a;
         a.reserve(v.members.size());
-        for (const auto& [idx, mv] : v.members) a.push_back(pair2(Value(idx), to_json(mv)));
+        for (const auto& m : v.members) a.push_back(pair2(Value(m.index), to_json(m.value)));
         o.set("members", std::move(a));
     }
     o.set("bitlen", Value(static_cast<unsigned long long>(v.bitlen)));

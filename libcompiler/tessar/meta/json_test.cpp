@@ -135,7 +135,7 @@ TEST(JsonForm, ValueRecords) {
     v.valuedef.strdata = std::vector<std::string>{};
     CodecValue part;
     part.intdata = static_cast<i128>(1) << 70;
-    v.valuedef.members.emplace_back(2, part);
+    v.valuedef.members.push_back(CodecValueMember{2, part});
     v.encode_into = CodecEncodedValue{"v", "per", {"\\x01"}};
     EXPECT_EQ(to_compact(to_json(v)),
               R"({"name":"v","display":null,"encode_into":{"name":"v","encoded_by":"per","data":["\\x01"]},)"

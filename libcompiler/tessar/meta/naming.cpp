@@ -1,5 +1,7 @@
 #include "tessar/meta/naming.h"
 
+#include "tessar-log/int128.h"
+
 namespace tessar::meta {
 
 std::string DefaultNamingStyle::type_display(const CodecDesc& desc) { return desc.name; }
@@ -37,7 +39,7 @@ void DefaultNamingStyle::named_value_displays(const std::string& type_display, s
 std::string DefaultNamingStyle::enum_type_display(const CodecDesc& desc) { return desc.name; }
 
 std::string DefaultNamingStyle::limit_name(const std::string&, std::optional<i128> bound) {
-    if (bound && *bound < 65535) return node::i128_text(*bound);
+    if (bound && *bound < 65535) return tessar_log::to_decimal(*bound);
     return "65535";
 }
 

@@ -1,10 +1,7 @@
 #include "tessar/node/node.h"
 
-#include <cstdio>
 #include <limits>
 
-#include "tessar/node/debug.h"
-#include "tessar/node/expr_text.h"
 
 namespace tessar::node {
 
@@ -60,8 +57,8 @@ TypeNodeBuiltin* TypeNodeSub::builtin() {
 // --- display texts ---------------------------------------------------------
 
 std::string TypeNodeValue::display() const {
-    if (!name) return i128_text(number ? *number : std::numeric_limits<i128>::max());
-    if (number) return *name + "(" + i128_text(*number) + ")";
+    if (!name) return tessar_log::to_decimal(number ? *number : std::numeric_limits<i128>::max());
+    if (number) return *name + "(" + tessar_log::to_decimal(*number) + ")";
     return "IMPORT(" + *name + ")";
 }
 
@@ -75,128 +72,140 @@ std::string TypeNodeSubtypeCstr::display() const {
 
 // --- debug texts -----------------------------------------------------------
 
-std::string debug_quote(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-    return out;
+using tessar_log::DebugWriter;
+
+void debug_fmt(DebugWriter& w, const LocalTag& v) { w.raw(v.display()); }
+void debug_fmt(DebugWriter& w, const TypeNodeValue& v) { w.raw(v.display()); }
+void debug_fmt(DebugWriter& w, const TypeNodeSubtypeCstr& v) { w.raw(v.display()); }
+
+void debug_fmt(DebugWriter& w, const TypeNodeContentCstr& v) {
+    w.begin_record("TypeNodeContentCstr");
+    w.field("containing", v.containing);
+    w.field("encoded_by", v.encoded_by);
+    w.end_record();
 }
 
-std::string debug_text(const LocalTag& v) { return v.display(); }
-std::string debug_text(const TypeNodeValue& v) { return v.display(); }
-std::string debug_text(const TypeNodeSubtypeCstr& v) { return v.display(); }
-
-std::string debug_text(const TypeNodeContentCstr& v) {
-    return DebugRecord("TypeNodeContentCstr")
-        .field("containing", debug_opt(v.containing, debug_quote))
-        .field("encoded_by", debug_opt(v.encoded_by, debug_quote))
-        .str();
-}
-
-std::string debug_text(const TypeNodeObjCstr& v) {
+void debug_fmt(DebugWriter& w, const TypeNodeObjCstr& v) {
     if (const auto* t = std::get_if<TypeNodeObjCstr::TypeCstr>(&v.kind)) {
-        return "TypeCstr(" + debug_list(t->objects, [](const auto& p) {
-                   return "(" + p.first.display() + ", " + debug_quote(p.second) + ")";
-               }) + ")";
+        w.begin_tuple("TypeCstr");
+        w.element();
+        w.begin_list();
+        for (const auto& [key, type_name] : t->objects) {
+            w.item();
+            w.begin_tuple("");
+            w.element(key);
+            w.element(type_name);
+            w.end_tuple();
+        }
+        w.end_list();
+        w.end_tuple();
+    } else if (const auto* c = std::get_if<TypeNodeObjCstr::ValueCstr>(&v.kind)) {
+        w.begin_tuple("ValueCstr");
+        w.element(c->values);
+        w.element(c->is_key);
+        w.end_tuple();
+    } else {
+        w.raw("NotYet");
     }
-    if (const auto* c = std::get_if<TypeNodeObjCstr::ValueCstr>(&v.kind)) {
-        return "ValueCstr(" + debug_list(c->values, [](const TypeNodeValue& x) { return x.display(); }) + ", " +
-               (c->is_key ? "true" : "false") + ")";
+}
+
+void debug_fmt(DebugWriter& w, const TypeNodeTagCstr& v) {
+    w.begin_record("TypeNodeTagCstr");
+    w.field("memb_vtag", v.memb_vtag);
+    w.field("l4list", v.l4list);
+    w.field("val_le", v.val_le);
+    w.field("tag_le", v.tag_le);
+    w.field("auto_pad", v.auto_pad);
+    w.field("lenlen", v.lenlen);
+    w.field("vallen", v.vallen);
+    w.field("tag_number");
+    if (v.tag_number) {
+        w.begin_tuple("Some");
+        w.element();
+        w.begin_tuple("");
+        w.element(v.tag_number->first);
+        w.element(v.tag_number->second);
+        w.end_tuple();
+        w.end_tuple();
+    } else {
+        w.raw("None");
     }
-    return "NotYet";
+    w.field("local_tag", v.local_tag);
+    w.end_record();
 }
 
-std::string debug_text(const TypeNodeTagCstr& v) {
-    auto u8 = [](std::uint8_t b) { return std::to_string(b); };
-    return DebugRecord("TypeNodeTagCstr")
-        .field("memb_vtag", debug_opt(v.memb_vtag, u8))
-        .field("l4list", debug_bool(v.l4list))
-        .field("val_le", debug_bool(v.val_le))
-        .field("tag_le", debug_bool(v.tag_le))
-        .field("auto_pad", debug_bool(v.auto_pad))
-        .field("lenlen", debug_opt(v.lenlen, u8))
-        .field("vallen", debug_opt(v.vallen, u8))
-        .field("tag_number", debug_opt(v.tag_number,
-                                       [](const std::pair<std::uint8_t, i128>& p) {
-                                           return "(" + std::to_string(p.first) + ", " + i128_text(p.second) + ")";
-                                       }))
-        .field("local_tag", v.local_tag.display())
-        .str();
+void debug_fmt(DebugWriter& w, const TypeNodeConstraint& v) {
+    w.begin_record("TypeNodeConstraint");
+    w.field("private_tlv", v.private_tlv);
+    w.field("private_per", v.private_per);
+    w.field("tag_spread", v.tag_spread);
+    w.field("obj_cstr", v.obj_cstr);
+    w.field("tag_cstr", v.tag_cstr);
+    w.field("subtype_cstr", v.subtype_cstr);
+    w.field("content_cstr", v.content_cstr);
+    w.end_record();
 }
 
-std::string debug_text(const TypeNodeConstraint& v) {
-    return DebugRecord("TypeNodeConstraint")
-        .field("private_tlv", debug_bool(v.private_tlv))
-        .field("private_per", debug_bool(v.private_per))
-        .field("tag_spread", debug_bool(v.tag_spread))
-        .field("obj_cstr", debug_opt(v.obj_cstr, [](const TypeNodeObjCstr& x) { return debug_text(x); }))
-        .field("tag_cstr", debug_opt(v.tag_cstr, [](const TypeNodeTagCstr& x) { return debug_text(x); }))
-        .field("subtype_cstr", debug_opt(v.subtype_cstr, [](const TypeNodeSubtypeCstr& x) { return x.display(); }))
-        .field("content_cstr", debug_opt(v.content_cstr, [](const TypeNodeContentCstr& x) { return debug_text(x); }))
-        .str();
+void debug_fmt(DebugWriter& w, const TypeNodeOperation& v) {
+    w.begin_record("TypeNodeOperation");
+    w.field("export", v.export_);
+    w.field("when", v.when);
+    w.field("exec", v.exec);
+    w.end_record();
 }
 
-std::string debug_text(const TypeNodeOperation& v) {
-    auto items = [](const std::vector<ExprItem>& l) { return debug_list(l, expr_item_text); };
-    return DebugRecord("TypeNodeOperation")
-        .field("export", items(v.export_))
-        .field("when", items(v.when))
-        .field("exec", items(v.exec))
-        .str();
+void debug_fmt(DebugWriter& w, const TypeNodeSub& v) {
+    if (const auto* n = v.ref_name()) {
+        w.begin_tuple("ByRef");
+        w.element(*n);
+        w.end_tuple();
+        return;
+    }
+    w.begin_tuple("ByDef");
+    w.element();
+    if (const auto* b = v.builtin()) {
+        debug_fmt(w, *b);
+    } else {
+        w.raw("None");
+    }
+    w.end_tuple();
 }
 
-std::string debug_text(const TypeNodeSub& v) {
-    if (const auto* n = v.ref_name()) return "ByRef(" + debug_quote(*n) + ")";
-    const auto* b = v.builtin();
-    return "ByDef(" + (b ? debug_text(*b) : std::string("None")) + ")";
+void debug_fmt(DebugWriter& w, const TypeNode& v) {
+    w.begin_record("TypeNode");
+    w.field("sub", v.sub);
+    w.field("constraint", v.constraint);
+    w.end_record();
 }
 
-std::string debug_text(const TypeNode& v) {
-    return DebugRecord("TypeNode").field("sub", debug_text(v.sub)).field("constraint", debug_text(v.constraint)).str();
+void debug_fmt(DebugWriter& w, const TypeNodeMember& v) {
+    w.begin_record("TypeNodeMember");
+    w.field("proto_name", v.proto_name);
+    w.field("extended", v.extended);
+    w.field("optional", v.optional);
+    w.field("group_ext", v.group_ext);
+    w.field("refer", v.refer);
+    w.field("operation", v.operation);
+    w.field("position", v.position);
+    w.end_record();
 }
 
-std::string debug_text(const TypeNodeMember& v) {
-    return DebugRecord("TypeNodeMember")
-        .field("proto_name", debug_quote(v.proto_name))
-        .field("extended", debug_bool(v.extended))
-        .field("optional", debug_bool(v.optional))
-        .field("group_ext", debug_bool(v.group_ext))
-        .field("refer", debug_text(v.refer))
-        .field("operation", debug_text(v.operation))
-        .field("position", std::to_string(v.position))
-        .str();
-}
-
-std::string debug_text(const TypeNodeBuiltin& v) {
-    auto value = [](const TypeNodeValue& x) { return x.display(); };
-    return DebugRecord("TypeNodeBuiltin")
-        .field("asn1type", builtin_kind_name(v.asn1type))
-        .field("has_ext", debug_bool(v.has_ext))
-        .field("as_group_ext", debug_bool(v.as_group_ext))
-        .field("cstring_class",
-               "(" + debug_quote(v.cstring_class.first) + ", " + std::to_string(v.cstring_class.second) + ")")
-        .field("named_values_root", debug_list(v.named_values_root, value))
-        .field("named_values_ext", debug_list(v.named_values_ext, value))
-        .field("members", debug_list(v.members, [](const TypeNodeMember& m) { return debug_text(m); }))
-        .field("constraint", debug_text(v.constraint))
-        .str();
+void debug_fmt(DebugWriter& w, const TypeNodeBuiltin& v) {
+    w.begin_record("TypeNodeBuiltin");
+    w.field("asn1type");
+    w.raw(builtin_kind_name(v.asn1type));
+    w.field("has_ext", v.has_ext);
+    w.field("as_group_ext", v.as_group_ext);
+    w.field("cstring_class");
+    w.begin_tuple("");
+    w.element(v.cstring_class.first);
+    w.element(v.cstring_class.second);
+    w.end_tuple();
+    w.field("named_values_root", v.named_values_root);
+    w.field("named_values_ext", v.named_values_ext);
+    w.field("members", v.members);
+    w.field("constraint", v.constraint);
+    w.end_record();
 }
 
 }  // namespace tessar::node

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "tessar-log/debug.h"
 #include "tessar/expression.h"
 #include "tessar/node/tag.h"
 
@@ -208,21 +209,19 @@ inline TypeNodeSub TypeNodeSub::by_def(TypeNodeBuiltin b) {
     return TypeNodeSub(ByDef(std::make_unique<TypeNodeBuiltin>(std::move(b))));
 }
 
-// Debug texts in record form, as used in log lines.
-std::string debug_text(const LocalTag& v);
-std::string debug_text(const TypeNodeValue& v);
-std::string debug_text(const TypeNodeSubtypeCstr& v);
-std::string debug_text(const TypeNodeContentCstr& v);
-std::string debug_text(const TypeNodeObjCstr& v);
-std::string debug_text(const TypeNodeTagCstr& v);
-std::string debug_text(const TypeNodeConstraint& v);
-std::string debug_text(const TypeNodeOperation& v);
-std::string debug_text(const TypeNodeSub& v);
-std::string debug_text(const TypeNode& v);
-std::string debug_text(const TypeNodeMember& v);
-std::string debug_text(const TypeNodeBuiltin& v);
-
-// A text in debug form: between double quotes, with backslash escapes.
-std::string debug_quote(const std::string& s);
+// Debug texts in record form, as used in log lines; write them with
+// tessar_log::debug_text or tessar_log::debug_pretty.
+void debug_fmt(tessar_log::DebugWriter& w, const LocalTag& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeValue& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeSubtypeCstr& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeContentCstr& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeObjCstr& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeTagCstr& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeConstraint& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeOperation& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeSub& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNode& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeMember& v);
+void debug_fmt(tessar_log::DebugWriter& w, const TypeNodeBuiltin& v);
 
 }  // namespace tessar::node

@@ -76,18 +76,41 @@ TEST(TypeNode, CopyIsDeep) {
 
 TEST(TypeNodeDebug, RecordForms) {
     TypeNodeObjCstr open{TypeNodeObjCstr::TypeCstr{{{value(1, "id-x"), "Cause"}}}};
-    EXPECT_EQ(debug_text(open), "TypeCstr([(id-x(1), \"Cause\")])");
+    EXPECT_EQ(tessar_log::debug_text(open), "TypeCstr([(id-x(1), \"Cause\")])");
     TypeNodeObjCstr vals{TypeNodeObjCstr::ValueCstr{{value(1), value(2)}, true}};
-    EXPECT_EQ(debug_text(vals), "ValueCstr([1, 2], true)");
-    EXPECT_EQ(debug_text(TypeNodeObjCstr{TypeNodeObjCstr::NotYet{}}), "NotYet");
+    EXPECT_EQ(tessar_log::debug_text(vals), "ValueCstr([1, 2], true)");
+    EXPECT_EQ(tessar_log::debug_text(TypeNodeObjCstr{TypeNodeObjCstr::NotYet{}}), "NotYet");
 
     TypeNodeContentCstr cc{"Inner", std::nullopt};
-    EXPECT_EQ(debug_text(cc), "TypeNodeContentCstr { containing: Some(\"Inner\"), encoded_by: None }");
+    EXPECT_EQ(tessar_log::debug_text(cc), "TypeNodeContentCstr { containing: Some(\"Inner\"), encoded_by: None }");
 
     TypeNode r{TypeNodeSub::by_ref("A\"b"), {}};
-    EXPECT_EQ(debug_text(r.sub), "ByRef(\"A\\\"b\")");
+    EXPECT_EQ(tessar_log::debug_text(r.sub), "ByRef(\"A\\\"b\")");
     TypeNodeOperation op;
-    EXPECT_EQ(debug_text(op), "TypeNodeOperation { export: [], when: [], exec: [] }");
+    EXPECT_EQ(tessar_log::debug_text(op), "TypeNodeOperation { export: [], when: [], exec: [] }");
+    op.when = {ExprItem::make_identifier("a"), ExprItem::make_number(-2), ExprItem::make_operator("==")};
+    EXPECT_EQ(tessar_log::debug_text(op), "TypeNodeOperation { export: [], when: [a, -2, ==], exec: [] }");
+
+    TypeNodeTagCstr t;
+    t.memb_vtag = 1;
+    t.tag_number = std::pair<std::uint8_t, i128>{8, 30};
+    t.local_tag.tag_number = 30;
+    EXPECT_EQ(tessar_log::debug_text(t),
+              "TypeNodeTagCstr { memb_vtag: Some(1), l4list: false, val_le: false, tag_le: false, auto_pad: false, "
+              "lenlen: None, vallen: None, tag_number: Some((8, 30)), "
+              "local_tag: tag_class:None, tag_number:30, tag_mode:None }");
+
+    TypeNodeBuiltin b;
+    b.asn1type = BuiltinKind::Enumerated;
+    b.named_values_root = {value(0, "a")};
+    b.constraint.subtype_cstr = TypeNodeSubtypeCstr{value(0), value(3), std::nullopt, false, false, false};
+    EXPECT_EQ(tessar_log::debug_text(TypeNode{TypeNodeSub::by_def(b), {}}),
+              "TypeNode { sub: ByDef(TypeNodeBuiltin { asn1type: Enumerated, has_ext: false, as_group_ext: false, "
+              "cstring_class: (\"???\", 255), named_values_root: [a(0)], named_values_ext: [], members: [], "
+              "constraint: TypeNodeConstraint { private_tlv: false, private_per: false, tag_spread: true, "
+              "obj_cstr: None, tag_cstr: None, subtype_cstr: Some(0..3), content_cstr: None } }), "
+              "constraint: TypeNodeConstraint { private_tlv: false, private_per: false, tag_spread: true, "
+              "obj_cstr: None, tag_cstr: None, subtype_cstr: None, content_cstr: None } }");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "tessar-log/int128.h"
+
 namespace tessar::node {
 
-using i128 = __int128;
+using tessar_log::i128;
 
 enum class TagClass : std::uint8_t { Universal = 0, Application = 1, ContextSpecific = 2, Private = 3 };
 enum class TagMode : std::uint8_t { Explicit = 0, Implicit = 1 };
@@ -28,8 +30,5 @@ struct LocalTag {
 
     bool operator==(const LocalTag&) const = default;
 };
-
-// Decimal text of a signed 128-bit integer.
-std::string i128_text(i128 v);
 
 }  // namespace tessar::node
