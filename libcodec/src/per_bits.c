@@ -97,6 +97,9 @@ uint32_t AsnPerReadBits(AsnBitStream *stream, uint32_t n, uint32_t *out)
     uint32_t pos = stream->bitPos;
     if (asn_fits(stream, pos, 32) && n <= 25) {
         AsnPerRawGetSNBit(stream->buf, pos, n, out);
+    } else if ((uint64_t)(pos >> 3) + 8u <= stream->size) {
+        uint64_t w = asn_load_be64(stream->buf + (pos >> 3));
+        *out = (uint32_t)((w << (pos & 7u)) >> (64u - n));
     } else {
         *out = (uint32_t)gather(stream->buf, pos, n);
     }
@@ -140,6 +143,15 @@ uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
 {
     if (n == 0) return asn_fits(s, pos, 0) ? 0 : ASN_ERR_BUF_FULL;
     if (n > 32 || !asn_fits(s, pos, n)) return ASN_ERR_BUF_FULL;
+    uint32_t first = pos >> 3;
+    if ((uint64_t)first + 8u <= s->size) {
+        /* one eight-octet read-modify-write window; the other bits keep their value */
+        uint32_t sh = 64u - (pos & 7u) - n;
+        uint64_t mask = ((1ull << n) - 1u) << sh;
+        uint64_t w = asn_load_be64(s->buf + first);
+        asn_store_be64(s->buf + first, (w & ~mask) | (((uint64_t)v << sh) & mask));
+        return 0;
+    }
     scatter(s->buf, pos, n, v);
     return 0;
 }

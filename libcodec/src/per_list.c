@@ -42,16 +42,10 @@ static int dec_items(const AsnDescriptor *desc, void *value, AsnDescriptor *item
     return 0;
 }
 
-/*
- * Items beyond what the C value holds: each is decoded into the first
- * item's place and dropped, then the first item is decoded again from its
- * position and the stream moves back after the list.
- */
-static void drop_items(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint8_t *first, uint32_t surplus,
-                       uint32_t firstItemPos)
+/* Items beyond what the C value holds: each is decoded into the first item's place and dropped. */
+static void drop_items(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint8_t *first, uint32_t surplus)
 {
     AsnDescriptor *item = item_member(desc)->desc;
-    AsnBitStream *s = ctx->stream;
     ctx->flags |= 1u;
     for (uint32_t i = 0; i < surplus; i++) {
         asn_dec_child(item, first, ctx);
@@ -60,9 +54,16 @@ static void drop_items(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint
             return;
         }
     }
+}
+
+/* The first item was overwritten by dropped ones: decode it again from its
+ * position, then move back after the list. */
+static void redo_first(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint8_t *first, uint32_t firstItemPos)
+{
+    AsnBitStream *s = ctx->stream;
     uint32_t after = s->bitPos;
     s->bitPos = firstItemPos;
-    asn_dec_child(item, first, ctx);
+    asn_dec_child(item_member(desc)->desc, first, ctx);
     if (ctx->ret) {
         asn_fail(desc, value, ctx, ASN_ERR_DECODE);
         return;
@@ -70,20 +71,22 @@ static void drop_items(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint
     s->bitPos = after;
 }
 
+/* Whether the first item's place lies inside the value. */
+static int first_place_ok(const AsnDescriptor *desc, const AsnCmMemberDesc *m)
+{
+    return desc->limit > 0 && m->offset + m->desc->csize <= desc->csize;
+}
+
 void AsnPerSkipListRest(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t count)
 {
     const AsnCmMemberDesc *m = item_member(desc);
-    uint32_t limit = desc->limit;
-    if (m == NULL || count <= limit) return;
-    /* The first item's place must lie inside the value. */
-    if (limit == 0 || m->offset + m->desc->csize > desc->csize) {
+    if (m == NULL || count <= desc->limit) return;
+    if (!first_place_ok(desc, m)) {
         ctx->flags |= 1u;
         asn_fail(desc, value, ctx, ASN_ERR_DECODE);
         return;
     }
-    uint8_t *first = (uint8_t *)value + m->offset;
-    uint32_t firstItemPos = ctx->scratch;
-    drop_items(desc, value, ctx, first, count - limit, firstItemPos);
+    drop_items(desc, value, ctx, (uint8_t *)value + m->offset, count - desc->limit);
 }
 
 void AsnPerDecodeListRest(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t count,
@@ -106,8 +109,8 @@ void AsnPerDecodeListRest(const AsnDescriptor *desc, void *value, AsnCtx *ctx, u
             return;
         }
     }
-    ctx->scratch = firstItemPos;
     AsnPerSkipListRest(desc, value, ctx, count);
+    if (ctx->ret == 0 && first_place_ok(desc, m)) redo_first(desc, value, ctx, (uint8_t *)value + m->offset, firstItemPos);
 }
 
 /* Stores min(count, limit), decodes those, then handles the rest. */
@@ -306,7 +309,10 @@ void AsnPerDecodeScalableList(const AsnDescriptor *desc, void *value, AsnCtx *ct
     memcpy((uint8_t *)value + m->offset, &items, sizeof items);
     uint32_t firstItemPos = s->bitPos;
     if (dec_items(desc, value, m->desc, items, n, ctx)) return;
-    if (count > n) drop_items(desc, value, ctx, items, count - n, firstItemPos);
+    if (count > n) {
+        drop_items(desc, value, ctx, items, count - n);
+        if (ctx->ret == 0) redo_first(desc, value, ctx, items, firstItemPos);
+    }
 }
 
 void AsnPerEncodeListScalable(const AsnDescriptor *d, void *v, AsnCtx *c) { AsnPerEncodeScalableList(d, v, c); }

@@ -170,6 +170,19 @@ void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         return;
     }
     ctx->scratch = v;
+    if (desc->lb < 0) {
+        /* A signed type: the extension value is read back as a signed number. */
+        int64_t sv = (int32_t)v;
+        int64_t half = width < 8 ? (int64_t)1 << (8u * width - 1u) : INT64_MAX;
+        if (width < 4 && (sv < -half || sv >= half)) {
+            asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
+            return;
+        }
+        ctx->ret = 0;
+        asn_store_width(value, width, (uint64_t)sv);
+        if (desc->info.vint.key) ctx->key = (uint16_t)sv;
+        return;
+    }
     if (width < 4 && (v >> (8u * width)) != 0) {
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;

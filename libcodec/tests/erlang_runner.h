@@ -47,14 +47,19 @@ struct ErlangRun {
         std::map<std::string, std::string> out;
         FILE *p = popen(cmd.c_str(), "r");
         if (!p) return out;
-        char line[1 << 16];
-        while (fgets(line, sizeof line, p)) {
+        std::string all;
+        char chunk[1 << 16];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, p)) > 0) all.append(chunk, got);
+        std::istringstream lines(all);
+        std::string line;
+        while (std::getline(lines, line)) {
             std::istringstream ls(line);
             std::string k, v;
             ls >> k;
             std::getline(ls, v);
             while (!v.empty() && (v.front() == ' ')) v.erase(v.begin());
-            while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+            while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
             out[k] = v;
         }
         pclose(p);

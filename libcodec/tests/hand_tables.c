@@ -89,25 +89,6 @@ HT_TABLE(HtU, AsnPerEncodeIntUperNormal, AsnPerDecodeIntUperNormal, AsnPerEncode
 
 /* ---- one descriptor of every other routine kind ------------------------- */
 
-/* C values of the kinds table live in 64-byte buffers. */
-typedef struct HtBytes { uint16_t count; uint8_t item[40]; } HtBytes;
-typedef struct HtPair { uint8_t optionFlags[1]; uint8_t a; uint8_t b; } HtPair;
-typedef struct HtList4 { uint16_t count; uint8_t item[4]; } HtList4;
-typedef struct HtOverList { uint16_t count; uint8_t item[2]; uint8_t pad[4]; uint8_t *more; } HtOverList;
-typedef struct HtScalable { uint16_t count; uint8_t pad[6]; uint8_t *item; } HtScalable;
-typedef struct HtBits { uint16_t count; uint8_t item[8]; } HtBits;
-typedef struct HtSmallChoice { uint8_t choice; union { uint8_t a; uint8_t b; } u; } HtSmallChoice;
-
-enum {
-    K_BYTE, K_BOOL, K_INTEXT_NEG, K_INTEXT, K_INTNEG, K_INT64, K_INTSC, K_INTUC, K_INTAPERMAX, K_INTFIXED,
-    K_ENUMAPER, K_ENUMUPER, K_ENUMFIXED, K_REAL, K_BITFIXED, K_BITFC, K_BITUC, K_BITINT, K_OCTINT, K_OCTFIXED,
-    K_OCTUC, K_UTF8, K_UNKNOWNMULTI, K_KNOWNMULTI, K_UTCTIME, K_SEQKEY, K_SEQBALD, K_SEQNOEXT, K_SEQBALDEXT,
-    K_SEQNOTEXTYET, K_SEQDEADEXT, K_SEQDEADOPT, K_SEQNOUSING, K_LISTUC, K_LISTFIXED, K_LISTOVERFLOW,
-    K_SCALABLE, K_SLCLIST, K_NULLPDU, K_NULLPDULIST, K_CMCHOICE, K_OTCHOICE, K_NULL, K_SET,
-    K_D_INT, K_D_ENUM, K_D_BOOL, K_D_NULL, K_D_REAL, K_D_BITS, K_D_OCTS, K_D_LIST, K_D_SEQ, K_D_CHOICE,
-    K_D_OTCHOICE, K_COUNT
-};
-
 AsnDescriptor g_HtKDescriptors[K_COUNT];
 AsnCmMemberDesc g_HtKCmMembers[18];
 AsnOtMemberDesc g_HtKOtMembers[3];
@@ -259,9 +240,17 @@ AsnDescriptor g_HtKDescriptors[K_COUNT] = {
     K(K_D_SEQ, 0x1, 65535, 2, 0, P2(1, 0), sizeof(HtPair), { .cm = g_HtKCmMembers + 16 }, 0LL, 0LL,
       ASN1_TYPE_SEQUENCE, AsnPerEncodeSequenceNotExtYet, AsnPerDecodeSequenceDummy),
     K(K_D_CHOICE, 0x400, 65535, 2, 0, { .vchoice = { 2 } }, sizeof(HtSmallChoice), { .cm = g_HtKCmMembers + 14 },
-      0LL, 0LL, ASN1_TYPE_CHOICE, AsnPerEncodeCmChoice, AsnPerDecodeCmChoiceDummy),
+      0LL, 0LL, ASN1_TYPE_CHOICE, AsnPerEncodeCmChoiceExt, AsnPerDecodeCmChoiceDummy),
     K(K_D_OTCHOICE, 0x8, 65535, 2, 0, P2(0, 0), sizeof(HtSmallChoice), { .ot = g_HtKOtMembers + 1 }, 0LL, 0LL,
       ASN1_TYPE_OPENTYPE, AsnPerEncodeOtChoice, AsnPerDecodeOtChoiceDummy),
+    K(K_INTWORDMORE, 0x600, 65535, 0, 0, I2(4, 0), 4, NOM, 0LL, 100000LL, ASN1_TYPE_INTEGER,
+      AsnPerEncodeIntAperWordMore, AsnPerDecodeIntAperWordMore),
+    K(K_INTUPERMAX, 0x200, 65535, 0, 0, I2(4, 1), 4, NOM, 0LL, 4294967295LL, ASN1_TYPE_INTEGER,
+      AsnPerEncodeIntUperMax, AsnPerDecodeIntUperMax),
+    K(K_INTUPERFIXED, 0x200, 65535, 0, 0, I2(2, 0), 2, NOM, 9LL, 9LL, ASN1_TYPE_INTEGER,
+      AsnPerEncodeIntUperFixed, AsnPerDecodeIntUperFixed),
+    K(K_BIT8, 0x200, 65535, 0, 0, I2(1, 0), 1, NOM, 6LL, 6LL, ASN1_TYPE_BSTRING,
+      AsnPerEncodeBitStringInt8Bits, AsnPerDecodeBitStringInt8Bits),
 };
 
 uint32_t ht_descriptor_count(void)

@@ -212,3 +212,93 @@ TEST(EngineLight, LightAndAnyCalls)
     EXPECT_EQ(CodecUperDecodeAny(ctx, &blob, &back, nullptr, &a.s), ASN_ERR_PARAM);
     CodecDestroy(ctx);
 }
+
+TEST_F(Engine, OptionsAllocatorsAndProcedure)
+{
+    // Records with an identifier above 25 are ignored: that slot has no messages.
+    CodecProtocol extra = protos[0];
+    extra.protocolId = 26;
+    CodecProtocol both[2] = { protos[0], extra };
+    CodecCreateParam p{};
+    p.protocolCount = 2;
+    p.protocols = both;
+    AsnCtx *c2 = CodecCreate(&p);
+    ASSERT_NE(c2, nullptr);
+    Stream s(16);
+    Blob v{ 1, 1, {} };
+    EXPECT_EQ(CodecPerEncode(c2, 25, 0, &v, sizeof v, &s.s), ASN_ERR_UNSUPPORTED);
+    CodecDestroy(c2);
+
+    uint8_t proc[16];
+    for (int i = 0; i < 16; i++) proc[i] = (uint8_t)i;
+    CodecMakeProcedure(ctx, proc);
+    EXPECT_EQ(memcmp(ctx->procedure, proc, 16), 0);
+    CodecMakeProcedure(nullptr, proc);
+
+    auto myAlloc = [](AsnBufferPool *, uint32_t n) -> void * { return calloc(1, n); };
+    auto myFree = [](AsnBufferPool *, void *q) { free(q); };
+    CodecRegAllocator(ctx, 13, myAlloc, nullptr);  // both needed: nothing changes
+    EXPECT_EQ(ctx->protocols[13].alloc, AsnAllocBuffer);
+    CodecRegAllocator(ctx, 13, myAlloc, myFree);
+    EXPECT_EQ(ctx->protocols[13].free, static_cast<CodecFreeFn>(myFree));
+    uint16_t idx = 0;
+    void *out = nullptr;
+    uint32_t size = 0;
+    Stream in(unhex("AABBCC"));
+    ASSERT_EQ(CodecPerDecode(ctx, 13, &idx, &out, &size, &in.s), 0u);
+    CodecPerFreeDecode(ctx, 13, out);
+
+    CodecIgnoreIeList list{};
+    list.count = 2;
+    list.entries[0] = { 0xFFFF, 5, 2 };
+    list.entries[1] = { 1, 6, 2 };
+    CodecSetOption(ctx, 0, 1, &list);  // reserved non-zero: nothing
+    EXPECT_EQ(ctx->ignoreIe, nullptr);
+    CodecSetOption(ctx, 0, 0, &list);
+    ASSERT_NE(ctx->ignoreIe, nullptr);
+    EXPECT_EQ(ctx->ignoreIe->count, 2);
+    CodecIgnoreIe e{ 7, 7, 7 };
+    CodecSetOption(ctx, 1, 0, &e);
+    EXPECT_EQ(ctx->ignoreIe->count, 3);
+    CodecSetOption(ctx, 0, 0, nullptr);
+    EXPECT_EQ(ctx->ignoreIe, nullptr);
+}
+
+TEST(EngineHooks, NothingWithoutAllocationHooks)
+{
+    AsnSystemHooks none{};
+    AsnSystemImplement(&none);
+    CodecProtocol proto{};
+    CodecCreateParam p{};
+    p.protocolCount = 1;
+    p.protocols = &proto;
+    EXPECT_EQ(CodecCreate(&p), nullptr);
+    CodecPoolClass cls[] = { { 64, 1 } };
+    EXPECT_EQ(AsnCreateBufferPool(cls, 1), nullptr);
+    uint32_t handle = 99;
+    EXPECT_EQ(AsnSmCreate(&handle), 0u);
+    EXPECT_EQ(handle, 0u);
+    install_hooks();
+}
+
+TEST(MoreBodies, SemiConstrained16RealTextAndShortStrings)
+{
+    uint16_t v16;
+    Stream a(unhex("0201F4"));
+    ASSERT_EQ(AsnPerGet16IntSc(&a.s, 10, &v16, 1), 0u);
+    EXPECT_EQ(v16, 510);
+    double d = 0;
+    Stream r(unhex("04312E3235"));  // "1.25"
+    ASSERT_EQ(AsnPerGetRealBase10(&r.s, &d, 1), 0u);
+    EXPECT_EQ(d, 1.25);
+    Stream e(unhex("00"));
+    EXPECT_EQ(AsnPerGetRealBase10(&e.s, &d, 1), ASN_ERR_DECODE);
+    Stream past(unhex("05312E"));
+    EXPECT_EQ(AsnPerGetRealBase10(&past.s, &d, 1), ASN_ERR_BUF_END);
+    Stream w(8);
+    const uint8_t txt[] = { 'a', 'b' };
+    ASSERT_EQ(AsnPerPutNotKnowMultiCharStrArr(&w.s, 0, &w.s.bitPos, txt, 2, 1), 0u);
+    EXPECT_EQ(w.used(), "026162");
+    uint32_t p;
+    EXPECT_EQ(AsnPerPutNotKnowMultiCharStrArr(&w.s, 0, &p, txt, 16384, 1), ASN_ERR_ENC_RANGE);
+}

@@ -1,0 +1,143 @@
+// The X.691 rows of the routine table against Erlang's asn1: Erlang encodes
+// the same value (our bytes must agree) and decodes our bytes back to it.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "erlang_runner.h"
+#include "routine_harness.h"
+
+using namespace orvane_test;
+
+namespace {
+
+struct ErlRow {
+    const char *name;
+    int kind;
+    const char *asn1;      // Erlang type
+    const char *value;     // Erlang value
+    unsigned variants;     // 1 APER, 2 UPER
+    void (*set)(uint8_t *);
+};
+
+void s_i8(uint8_t *b, int8_t v) { memcpy(b, &v, 1); }
+
+const ErlRow kRows[] = {
+    { "intext_neg_root", K_INTEXT_NEG, "INTEGER (-10..10, ...)", "0", 3, [](uint8_t *b) { s_i8(b, 0); } },
+    { "intext_neg_low", K_INTEXT_NEG, "INTEGER (-10..10, ...)", "-10", 3, [](uint8_t *b) { s_i8(b, -10); } },
+    { "intext_300", K_INTEXT, "INTEGER (0..7, ...)", "300", 3, [](uint8_t *b) { uint16_t v = 300; memcpy(b, &v, 2); } },
+    { "intneg_m100", K_INTNEG, "INTEGER (-100..100)", "-100", 3, [](uint8_t *b) { s_i8(b, -100); } },
+    { "intneg_37", K_INTNEG, "INTEGER (-100..100)", "37", 3, [](uint8_t *b) { s_i8(b, 37); } },
+    { "int64_max", K_INT64, "INTEGER (0..18446744073709551615)", "18446744073709551615", 3,
+      [](uint8_t *b) { memset(b, 0xFF, 8); } },
+    { "intsc", K_INTSC, "INTEGER (10..MAX)", "300", 3, [](uint8_t *b) { int64_t v = 300; memcpy(b, &v, 8); } },
+    { "intuc", K_INTUC, "INTEGER", "-129", 3, [](uint8_t *b) { int64_t v = -129; memcpy(b, &v, 8); } },
+    { "intapermax", K_INTAPERMAX, "INTEGER (0..4294967295)", "4294967295", 1, [](uint8_t *b) { memset(b, 0xFF, 4); } },
+    { "intfixed", K_INTFIXED, "INTEGER (5..5, ...)", "5", 3, [](uint8_t *b) { b[0] = 5; } },
+    { "enumaper", K_ENUMAPER, "ENUMERATED { a, b, c, d }", "c", 3, [](uint8_t *b) { b[0] = 2; } },
+    { "enumuper", K_ENUMUPER, "ENUMERATED { a, b, c, d, e, f }", "f", 3, [](uint8_t *b) { b[0] = 5; } },
+    { "bitfixed", K_BITFIXED, "BIT STRING (SIZE (20))", "<<16#ABCDE:20>>", 3,
+      [](uint8_t *b) { b[0] = 0xAB, b[1] = 0xCD, b[2] = 0xE0; } },
+    { "bitfc", K_BITFC, "BIT STRING (SIZE (1..64, ...))", "<<16#ABC:12>>", 3,
+      [](uint8_t *b) { b[0] = 12, b[2] = 0xAB, b[3] = 0xC0; } },
+    { "bituc", K_BITUC, "BIT STRING", "<<16#FF, 1:1>>", 3, [](uint8_t *b) { b[0] = 9, b[2] = 0xFF, b[3] = 0x80; } },
+    { "bitint", K_BITINT, "BIT STRING (SIZE (20, ...))", "<<16#ABCDE:20>>", 3,
+      [](uint8_t *b) { uint32_t v = 0xABCDE; memcpy(b, &v, 4); } },
+    { "octint", K_OCTINT, "OCTET STRING (SIZE (3))", "<<1,255,255>>", 3,
+      [](uint8_t *b) { uint32_t v = 0x01FFFF; memcpy(b, &v, 4); } },
+    { "octuc", K_OCTUC, "OCTET STRING", "<<1,2,3,4,5>>", 3,
+      [](uint8_t *b) { b[0] = 5; memcpy(b + 2, "\x01\x02\x03\x04\x05", 5); } },
+    { "utf8", K_UTF8, "UTF8String", "<<195,169>>", 3, [](uint8_t *b) { b[0] = 2, b[2] = 0xC3, b[3] = 0xA9; } },
+    { "general", K_UNKNOWNMULTI, "GeneralString", "\"A\"", 3, [](uint8_t *b) { b[0] = 1, b[2] = 'A'; } },
+    { "visible", K_KNOWNMULTI, "VisibleString", "\"Hi\"", 3, [](uint8_t *b) { b[0] = 2, b[2] = 'H', b[3] = 'i'; } },
+    { "seqbald", K_SEQBALD, "SEQUENCE { a INTEGER (0..255), b INTEGER (0..255) }", "{'T~d', 18, 52}", 3,
+      [](uint8_t *b) { b[1] = 0x12, b[2] = 0x34; } },
+    { "seqnoext", K_SEQNOEXT, "SEQUENCE { a INTEGER (0..255) OPTIONAL, b BOOLEAN }", "{'T~d', 255, true}", 2,
+      [](uint8_t *b) { b[0] = 1, b[1] = 0xFF, b[2] = 1; } },
+    { "seqbaldext", K_SEQBALDEXT, "SEQUENCE { a INTEGER (0..255), b INTEGER (0..255), ... }", "{'T~d', 18, 52}", 2,
+      [](uint8_t *b) { b[1] = 0x12, b[2] = 0x34; } },
+    { "listuc", K_LISTUC, "SEQUENCE OF INTEGER (0..255)", "[5, 6]", 3, [](uint8_t *b) { b[0] = 2, b[2] = 5, b[3] = 6; } },
+    { "listfixed", K_LISTFIXED, "SEQUENCE (SIZE (3)) OF INTEGER (0..255)", "[1, 2, 3]", 3,
+      [](uint8_t *b) { b[0] = 3, b[2] = 1, b[3] = 2, b[4] = 3; } },
+    { "cmchoice", K_CMCHOICE, "CHOICE { a INTEGER (0..255), b BOOLEAN }", "{b, true}", 3, [](uint8_t *b) { b[0] = 2, b[1] = 1; } },
+};
+
+}  // namespace
+
+TEST(ErlangCrossCheck, PerRoutines)
+{
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    Codec c;
+    std::string types, body;
+    std::vector<std::string> ours(std::size(kRows) * 2);
+    for (size_t i = 0; i < std::size(kRows); i++) {
+        const ErlRow &r = kRows[i];
+        std::string t = "T" + std::to_string(i);
+        types += t + " ::= " + r.asn1 + "\n";
+        std::string value = r.value;
+        if (auto p = value.find("~d"); p != std::string::npos) value.replace(p, 2, std::to_string(i));
+        for (int v = 0; v < 2; v++) {
+            if (!(r.variants & (1u << v))) continue;
+            alignas(8) uint8_t buf[64] = {};
+            r.set(buf);
+            std::string mine = c.enc(&g_HtKDescriptors[r.kind], buf, v == 0 ? 1 : 0);
+            ASSERT_EQ(mine.find("ERR"), std::string::npos) << r.name << " " << mine;
+            if (mine.empty()) mine = "00";
+            ours[2 * i + v] = mine;
+            std::string mod = v == 0 ? "'OrvA'" : "'OrvU'", k = std::to_string(2 * i + v);
+            body += "  {ok, E" + k + "} = " + mod + ":encode('" + t + "', " + value + "),\n";
+            body += "  io:format(\"enc" + k + " ~s~n\", [H(E" + k + ")]),\n";
+            body += "  {ok, D" + k + "} = " + mod + ":decode('" + t + "', binary:decode_hex(<<\"" + mine + "\">>)),\n";
+            body += "  io:format(\"same" + k + " ~p~n\", [D" + k + " =:= " + value + "]),\n";
+        }
+    }
+    ErlangRun erl;
+    auto out = erl.run(types, body);
+    ASSERT_FALSE(out.empty());
+    for (size_t i = 0; i < std::size(kRows); i++) {
+        for (int v = 0; v < 2; v++) {
+            if (!(kRows[i].variants & (1u << v))) continue;
+            SCOPED_TRACE(std::string(kRows[i].name) + (v == 0 ? " APER" : " UPER"));
+            std::string k = std::to_string(2 * i + v);
+            EXPECT_EQ(out["enc" + k], ours[2 * i + v]);
+            EXPECT_EQ(out["same" + k], "true");
+        }
+    }
+}
+
+TEST(ErlangCrossCheck, FragmentsOfSixteenKUnitsDecode)
+{
+    // The library always fragments in 16K units (its own form); an X.691
+    // decoder must read them back, and ours must read Erlang's own fragments.
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    const uint32_t n = 40000;
+    std::vector<uint8_t> src(n);
+    for (uint32_t i = 0; i < n; i++) src[i] = (uint8_t)(i % 251);
+    std::string ours[2];
+    for (int v = 0; v < 2; v++) {
+        Stream s(n + 16);
+        ASSERT_EQ(AsnPerPutOctStrArrUc(&s.s, 0, &s.s.bitPos, src.data(), n, v == 0 ? 1 : 0), 0u);
+        ours[v] = s.used();
+    }
+    std::string body =
+        "  V = list_to_binary([I rem 251 || I <- lists:seq(0, 39999)]),\n"
+        "  {ok, DA} = 'OrvA':decode('T', binary:decode_hex(<<\"" + ours[0] + "\">>)),\n"
+        "  {ok, DU} = 'OrvU':decode('T', binary:decode_hex(<<\"" + ours[1] + "\">>)),\n"
+        "  io:format(\"sameA ~p~n\", [DA =:= V]),\n"
+        "  io:format(\"sameU ~p~n\", [DU =:= V]),\n"
+        "  {ok, EA} = 'OrvA':encode('T', V),\n"
+        "  {ok, EU} = 'OrvU':encode('T', V),\n"
+        "  io:format(\"encA ~s~n\", [H(EA)]),\n"
+        "  io:format(\"encU ~s~n\", [H(EU)]),\n";
+    ErlangRun erl;
+    auto out = erl.run("T ::= OCTET STRING\n", body);
+    EXPECT_EQ(out["sameA"], "true");
+    EXPECT_EQ(out["sameU"], "true");
+    for (const char *k : { "encA", "encU" }) {
+        SCOPED_TRACE(k);
+        Stream in(unhex(out[k]));
+        std::vector<uint8_t> dst(n);
+        uint32_t count = n;
+        ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, dst.data(), &count, k[3] == 'A' ? 1 : 0), 0u);
+        EXPECT_EQ(count, n);
+        EXPECT_EQ(dst, src);
+    }
+}
