@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tessar/syntax/builtin/builtin.h"
+
+namespace tessar::syntax {
+
+class CharString final : public Builtin {
+public:
+    static Res<std::unique_ptr<Builtin>> from_node(const Token& token);
+
+    std::string name;  // the keyword as written, or "CHARECTER_STRING"
+    Rule kind = Rule::Never;
+
+    std::unique_ptr<Builtin> clone_box() const override { return std::make_unique<CharString>(*this); }
+    std::string type_name() const override { return name; }
+    void put_sub(std::optional<Constraint>& part) override;
+    Res<node::TypeNode> spawn(const SpawnOrigin& origin, const ModuleIndexes& indexes) const override;
+    std::optional<ParsedValue> parse_value(std::string_view text, const ModuleIndexes& indexes) const override;
+};
+
+}  // namespace tessar::syntax

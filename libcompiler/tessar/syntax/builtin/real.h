@@ -1,0 +1,17 @@
+#pragma once
+
+#include "tessar/syntax/builtin/builtin.h"
+
+namespace tessar::syntax {
+
+class Real final : public Builtin {
+public:
+    static Res<std::unique_ptr<Builtin>> from_node(const Token& token);
+
+    std::unique_ptr<Builtin> clone_box() const override { return std::make_unique<Real>(*this); }
+    std::string type_name() const override { return "REAL"; }
+    Res<node::TypeNode> spawn(const SpawnOrigin& origin, const ModuleIndexes& indexes) const override;
+    std::optional<ParsedValue> parse_value(std::string_view text, const ModuleIndexes& indexes) const override;
+};
+
+}  // namespace tessar::syntax

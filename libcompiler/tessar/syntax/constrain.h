@@ -1,0 +1,81 @@
+#pragma once
+// The constraint written after a type, as the syntax model keeps it: value or
+// size ranges, a contents constraint, or a table constraint.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tessar/node/node.h"
+#include "tessar/syntax/assignment.h"
+#include "tessar/syntax/box.h"
+#include "tessar/syntax/support.h"
+
+namespace tessar::syntax {
+
+struct ModuleIndexes;
+
+// One end of a range as written.
+struct Bound {
+    enum class Kind : std::uint8_t { Numeric, Name, MinMax };
+    Kind kind = Kind::MinMax;
+    i128 value = 0;    // Numeric
+    std::string text;  // Name: a value name or an IMPORT clause; MinMax: "MIN" or "MAX"
+
+    static Bound numeric(i128 v) { return Bound{Kind::Numeric, v, {}}; }
+    static Bound name(std::string t) { return Bound{Kind::Name, 0, std::move(t)}; }
+    static Bound min_max(std::string t) { return Bound{Kind::MinMax, 0, std::move(t)}; }
+
+    bool operator==(const Bound&) const = default;
+};
+
+struct BoundPair {
+    Bound lower;
+    Bound upper;
+
+    bool operator==(const BoundPair&) const = default;
+};
+
+struct Constraint {
+    std::vector<BoundPair> root;
+    std::vector<BoundPair> additions;
+    std::vector<std::pair<ValueAssignment, std::string>> object_types;
+    std::vector<ValueAssignment> object_values;
+    std::optional<std::string> object_set;
+    std::optional<std::string> component;
+    std::optional<std::string> encoded_by;
+    Box<TypeDef> containing;
+    bool extensible = false;
+    bool is_key = false;
+};
+
+void debug_fmt(tessar_log::DebugWriter& w, const Bound& v);
+void debug_fmt(tessar_log::DebugWriter& w, const BoundPair& v);
+
+namespace constrain {
+
+// `token` is an ElementSetSpecs token.
+Res<Constraint> parse_subtype(const Token& token);
+// `token` is a GeneralConstraint token.
+Res<Constraint> parse_general(const Token& token);
+// `token` is a RootElementSetSpec or AdditionalElementSetSpec token.
+Res<std::vector<BoundPair>> parse_element_set(const Token& token);
+// `token` is an Elements token.
+std::optional<BoundPair> parse_element(const Token& token);
+Res<Bound> parse_bound(const Token& token);
+Res<Bound> parse_bound_text(std::string_view text);
+
+// Node parts of a constraint.
+std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const ModuleIndexes& indexes);
+Res<node::TypeNodeValue> resolve_bound(const std::string& text, const ModuleIndexes& indexes);
+std::optional<node::TypeNodeContentCstr> content_cstr(const Constraint& c, const SpawnOrigin& origin,
+                                                      const ModuleIndexes& indexes);
+std::optional<node::TypeNodeObjCstr> obj_cstr(const Constraint& c, const ModuleIndexes& indexes);
+
+// Merges the node constraint `from` into `into` (one level of a reference chain).
+void merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into);
+
+}  // namespace constrain
+}  // namespace tessar::syntax

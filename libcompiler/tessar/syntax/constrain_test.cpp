@@ -1,0 +1,132 @@
+#include "tessar/syntax/constrain.h"
+
+#include <gtest/gtest.h>
+
+#include "tessar/syntax/test_util.h"
+
+namespace tessar::syntax {
+namespace {
+
+using namespace test;
+
+// The display text of the subtype part that a type's constraint gives in
+// the module `body` (which assigns T), or "none".
+std::string range_of(const std::string& body) {
+    auto set = build(module(body));
+    if (!set.resolve().ok()) return "resolve failed";
+    const Module& m = set.merged;
+    ModuleIndexes idx;
+    idx.values = index_by_name(m.values);
+    idx.types = index_by_name(m.types);
+    for (const auto& t : m.types) {
+        if (t.name != "T") continue;
+        if (!t.def->constraint) return "none";
+        auto s = constrain::subtype_cstr(*t.def->constraint, idx);
+        return s ? s->display() : "none";
+    }
+    return "no T";
+}
+
+TEST(Constraint, RangesTable) {
+    struct Case {
+        const char* body;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"T ::= INTEGER (1..10 | 20..30)", "1..30"},
+        {"T ::= INTEGER (1 | 3 | 5)", "1..5"},
+        {"T ::= INTEGER (-5..0x10)", "-5..16"},
+        {"T ::= INTEGER (MIN..10)", "170141183460469231731687303715884105727..10"},
+        {"T ::= INTEGER (0..MAX)", "0..170141183460469231731687303715884105727"},
+        {"T ::= OCTET STRING (SIZE (1..4, ...))", "1..4..."},
+        {"T ::= OCTET STRING (SIZE (1..4, ..., 5..8))", "1..4...(?)"},
+        {"T ::= INTEGER (0..maxLen)\nmaxLen INTEGER ::= 255", "0..maxLen(255)"},
+        {"T ::= INTEGER (lowValue..MAX)\nlowValue INTEGER ::= 1",
+         "lowValue(1)..170141183460469231731687303715884105727"},
+        {"T ::= INTEGER (1..IMPORT(maxCount))", "1..IMPORT(maxCount)[IMPORT]"},
+        {"T ::= SEQUENCE { a INTEGER, b INTEGER } (WITH COMPONENTS { a (1..5), b (0..3) })", "0..3"},
+        {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "none"},
+        {"T ::= IA5String (SIZE (1..8))", "1..8"},
+        {"T ::= UTF8String (SIZE (1..8))", "none"},
+        {"T ::= GeneralString (SIZE (1..8))", "none"},
+        {"T ::= INTEGER (0..missing)", "none"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(range_of(c.body), c.range) << c.body;
+}
+
+TEST(Constraint, Bounds) {
+    struct Case {
+        const char* text;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {"MIN", "MinMax(\"MIN\")"},     {"MAX", "MinMax(\"MAX\")"},
+        {"42", "Numeric(42)"},          {"-0x10", "Numeric(-16)"},
+        {"0x1F", "Numeric(31)"},        {"maxLen", "Name(\"maxLen\")"},
+        {"IMPORT(x)", "Name(\"IMPORT(x)\")"},
+    };
+    for (const auto& c : cases) {
+        auto b = constrain::parse_bound_text(c.text);
+        ASSERT_TRUE(b.ok()) << c.text;
+        EXPECT_EQ(tessar_log::debug_text(*b), c.debug) << c.text;
+    }
+    auto bad = constrain::parse_bound_text("0xZZ");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), Error::ParseInt(IntErrorKind::InvalidDigit));
+}
+
+TEST(Constraint, UnknownBoundNameIsLoggedAtSpawning) {
+    auto set = build(module("T ::= INTEGER (0..missing)"));
+    Spawned s;
+    std::string log = logged([&] { s = spawn_all(set); });
+    EXPECT_FALSE(s.get("T")->sub.builtin()->constraint.subtype_cstr.has_value());
+    EXPECT_TRUE(contains(log, "SyntaxValueNotFound(\"missing\")")) << log;
+}
+
+TEST(Constraint, GeneralConstraints) {
+    auto set = build(module("T ::= OCTET STRING (CONTAINING Inner ENCODED BY enc)\n"
+                            "U ::= OCTET STRING (CONTAINING SEQUENCE { a INTEGER })\n"
+                            "V ::= OCTET STRING (ENCODED BY enc)\n"
+                            "Inner ::= INTEGER"));
+    Spawned s;
+    std::string log = logged([&] { s = spawn_all(set); });
+    const auto& t = s.get("T")->constraint.content_cstr;
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->containing, std::optional<std::string>("Inner"));
+    EXPECT_EQ(t->encoded_by, std::optional<std::string>("enc"));
+    EXPECT_FALSE(s.get("U")->constraint.content_cstr.has_value());
+    EXPECT_TRUE(contains(log, "Nested type with ContentsConstraint not supported. ")) << log;
+    EXPECT_EQ(s.get("V")->constraint.content_cstr->encoded_by, std::optional<std::string>("enc"));
+
+    auto tc = type_of("CLS.&Value ({Set}{@id})");
+    ASSERT_TRUE(tc.ok());
+    EXPECT_FALSE(tc->constraint.has_value()) << "a class field type takes its table constraint over";
+}
+
+TEST(Constraint, MergeConflictsKeepTheTarget) {
+    node::TypeNodeConstraint into;
+    into.content_cstr = node::TypeNodeContentCstr{std::string("A"), std::nullopt};
+    node::TypeNodeConstraint from;
+    from.content_cstr = node::TypeNodeContentCstr{std::string("B"), std::nullopt};
+    from.private_per = true;
+    std::string log = logged([&] { constrain::merge(from, SpawnOrigin{"T", 5}, into); });
+    EXPECT_EQ(into.content_cstr->containing, std::optional<std::string>("A"));
+    EXPECT_TRUE(into.private_per);
+    EXPECT_TRUE(contains(log, "Content Constraint merging is not allowed")) << log;
+
+    node::TypeNodeSubtypeCstr narrow;
+    narrow.lb.number = 1;
+    narrow.ub.number = 2;
+    node::TypeNodeSubtypeCstr wide;
+    wide.lb.number = 0;
+    wide.ub.number = 9;
+    wide.narrowed = std::make_pair(narrow.lb, narrow.ub);
+    node::TypeNodeConstraint a, b;
+    a.subtype_cstr = narrow;
+    b.subtype_cstr = wide;
+    log = logged([&] { constrain::merge(a, SpawnOrigin{"T", 5}, b); });
+    EXPECT_TRUE(contains(log, "In \"T\": Subtype Constraint merge twice: 1..2")) << log;
+}
+
+}  // namespace
+}  // namespace tessar::syntax

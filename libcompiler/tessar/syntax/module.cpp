@@ -1,0 +1,275 @@
+#include "tessar/syntax/module.h"
+
+#include <map>
+
+namespace tessar::syntax {
+
+Res<TypeAssignment> TypeAssignment::parse(const Token& token, std::uint8_t tag_default) {
+    auto name = need(token, 0);
+    if (!name) return Err{std::move(name).error()};
+    auto type = need(token, 1);
+    if (!type) return Err{std::move(type).error()};
+    auto def = TypeDef::from_node(**type, tag_default);
+    if (!def) return Err{std::move(def).error()};
+    return TypeAssignment{std::string(text_of(**name)), Box<TypeDef>::make(std::move(*def)), kNoTransferSyntax};
+}
+
+Res<ValueAssignment> ValueAssignment::parse(const Token& token) {
+    auto name = need(token, 0);
+    if (!name) return Err{std::move(name).error()};
+    auto type = need(token, 1);
+    if (!type) return Err{std::move(type).error()};
+    auto value = need(token, 2);
+    if (!value) return Err{std::move(value).error()};
+    auto inner = need(**value, 0);
+    if (!inner) return Err{std::move(inner).error()};
+    auto def = TypeDef::from_node(**type, kTagsNotGiven);
+    if (!def) return Err{std::move(def).error()};
+    return ValueAssignment{std::string(text_of(**name)), std::string(text_of(**inner)),
+                           Box<TypeDef>::make(std::move(*def))};
+}
+
+namespace {
+
+// The module object identifier as dotted decimal numbers.
+Res<std::string> oid_text(const Token& ident) {
+    auto list = need(ident, 0);
+    if (!list) return Err{std::move(list).error()};
+    std::string text;
+    for (const Token& comp : kids(**list)) {
+        auto name = need(comp, 0);
+        if (!name) return Err{std::move(name).error()};
+        auto num = need(comp, 1);
+        if (!num) return Err{std::move(num).error()};
+        auto v = integer::parse_radix(text_of(**num), 10);
+        if (!v) return Err{Error::ParseInt(v.error())};
+        if (*v < INT32_MIN || *v > INT32_MAX) {
+            return Err{Error::ParseInt(*v < 0 ? IntErrorKind::NegOverflow : IntErrorKind::PosOverflow)};
+        }
+        text += integer::to_string(*v);
+        text += '.';
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+template <class T>
+void move_reversed(std::vector<T>& from, std::vector<T>& to) {
+    to.reserve(to.size() + from.size());
+    while (!from.empty()) {
+        to.push_back(std::move(from.back()));
+        from.pop_back();
+    }
+}
+
+}  // namespace
+
+Res<Module> Module::parse(const Token& definition) {
+    auto ident = need(definition, 0);
+    if (!ident) return Err{std::move(ident).error()};
+    auto name = need(**ident, 0);
+    if (!name) return Err{std::move(name).error()};
+    Module m;
+    m.name = std::string(text_of(**name));
+    if (const Token* oid = kid(**ident, 1)) {
+        auto text = oid_text(*oid);
+        if (!text) return Err{std::move(text).error()};
+        if (*text == "2.1.3.0.0") {
+            m.transfer_syntax = 0;
+        } else if (*text == "2.1.3.0.1") {
+            m.transfer_syntax = 1;
+        } else {
+            log_at(__FILE__, __LINE__, Level::Debug, "Can not understand module object identifier: " + *text);
+        }
+    }
+    for (std::size_t i = 1; i < kids(definition).size(); ++i) {
+        const Token& c = kids(definition)[i];
+        switch (rule_of(c)) {
+        case Rule::GlobalTags: {
+            m.tag_default = kTagsNotGiven;
+            const Token* mode = kid(c, 0);
+            const Token* which = mode && rule_of(*mode) == Rule::GlobalTagMode ? kid(*mode, 0) : nullptr;
+            if (which) {
+                Rule r = rule_of(*which);
+                if (r == Rule::AutomaticTagMode) m.tag_default = kTagsAutomatic;
+                else if (r == Rule::ExplicitTagMode) m.tag_default = kTagsExplicit;
+                else if (r == Rule::ImplicitTagMode) m.tag_default = kTagsImplicit;
+            }
+            break;
+        }
+        case Rule::Assignments:
+            for (const Token& a : kids(c)) {
+                if (const Token* n = kid(a, 0)) {
+                    std::string text;
+                    for (char ch : text_of(a))
+                        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') text += ch;
+                    m.written.push_back(Written{static_cast<char>(rule_of(a)), std::string(text_of(*n)), std::move(text)});
+                }
+                switch (rule_of(a)) {
+                case Rule::TypeAssignment: {
+                    auto t = TypeAssignment::parse(a, m.tag_default);
+                    if (!t) return Err{std::move(t).error()};
+                    m.types.push_back(std::move(*t));
+                    break;
+                }
+                case Rule::ValueAssignment: {
+                    auto v = ValueAssignment::parse(a);
+                    if (!v) return Err{std::move(v).error()};
+                    m.values.push_back(std::move(*v));
+                    break;
+                }
+                case Rule::ObjectClassAssignment: {
+                    auto v = ObjectClass::parse(a);
+                    if (!v) return Err{std::move(v).error()};
+                    m.classes.push_back(std::move(*v));
+                    break;
+                }
+                case Rule::ObjectSetAssignment: {
+                    auto v = ObjectSetAssignment::parse(a);
+                    if (!v) return Err{std::move(v).error()};
+                    m.object_sets.push_back(std::move(*v));
+                    break;
+                }
+                case Rule::ObjectAssignment: {
+                    auto v = ObjectAssignment::parse(a);
+                    if (!v) return Err{std::move(v).error()};
+                    m.objects.push_back(std::move(*v));
+                    break;
+                }
+                case Rule::ParameterizedAssignment: {
+                    auto v = ParamTypeAssignment::parse(a);
+                    if (!v) return Err{std::move(v).error()};
+                    m.param_types.push_back(std::move(*v));
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (m.transfer_syntax != kNoTransferSyntax)
+        for (auto& t : m.types) t.transfer_syntax = m.transfer_syntax;
+    return m;
+}
+
+void Module::merge_into(Module& target) {
+    written.clear();
+    move_reversed(values, target.values);
+    move_reversed(types, target.types);
+    move_reversed(objects, target.objects);
+    move_reversed(object_sets, target.object_sets);
+    move_reversed(classes, target.classes);
+    move_reversed(param_types, target.param_types);
+}
+
+Done Module::resolve() {
+    ModuleIndexes idx;
+    idx.param_types = index_by_name(param_types);
+    idx.objects = index_by_name(objects);
+    idx.object_sets = index_by_name(object_sets);
+    idx.classes = index_by_name(classes);
+    idx.values = index_by_name(values);
+    for (auto& t : types) {
+        auto r = TypeDef::expand(*t.def, idx);
+        if (!r) return r;
+    }
+    return {};
+}
+
+Res<node::SpawnedType> spawn_type(const TypeAssignment& a, const ModuleIndexes& indexes) {
+    auto n = TypeDef::spawn(*a.def, SpawnOrigin{a.name, a.transfer_syntax}, indexes);
+    if (!n) return Err{std::move(n).error()};
+    return node::SpawnedType{std::move(*n), a.name, a.transfer_syntax};
+}
+
+Res<SpawnedValueRecord> spawn_value(const ValueAssignment& a, const ModuleIndexes& indexes) {
+    auto n = TypeDef::spawn(*a.def, SpawnOrigin{"anonymous", kNoTransferSyntax}, indexes);
+    if (!n) return Err{std::move(n).error()};
+    auto v = a.def->builtin.builtin().parse_builtin_value(a.value, indexes);
+    if (!v) return Err{std::move(v).error()};
+    SpawnedValueRecord out;
+    out.name = a.name;
+    out.node = std::make_unique<node::TypeNode>(std::move(*n));
+    out.value = std::move(*v);
+    return out;
+}
+
+Done Module::spawn_types(std::vector<node::SpawnedType>& out) const {
+    ModuleIndexes idx;
+    idx.values = index_by_name(values);
+    idx.types = index_by_name(types);
+    for (const auto& t : types) {
+        auto s = spawn_type(t, idx);
+        if (!s) return Err{std::move(s).error()};
+        out.push_back(std::move(*s));
+    }
+    return {};
+}
+
+Done Module::spawn_values(std::vector<SpawnedValueRecord>& out) const {
+    ModuleIndexes idx;
+    idx.values = index_by_name(values);
+    idx.types = index_by_name(types);
+    for (const auto& v : values) {
+        auto s = spawn_value(v, idx);
+        if (!s) return Err{std::move(s).error()};
+        out.push_back(std::move(*s));
+    }
+    return {};
+}
+
+ModuleSet ModuleSet::create() {
+    ModuleSet s;
+    s.merged.name = "_";
+    return s;
+}
+
+Res<ModuleSet> ModuleSet::from_file(const Token& file) {
+    ModuleSet s = create();
+    for (const Token& c : kids(file)) {
+        if (rule_of(c) != Rule::ModuleDefinition) continue;
+        auto m = Module::parse(c);
+        if (!m) return Err{std::move(m).error()};
+        s.modules.push_back(std::move(*m));
+    }
+    return s;
+}
+
+void ModuleSet::note_definitions(const Module& m) {
+    std::map<std::string, const Module::Written*, std::less<>> first_here;
+    for (const auto& w : m.written) first_here.try_emplace(std::string(1, w.list) + w.name, &w);
+    for (const auto& [key, w] : first_here) {
+        auto it = origins_.find(key);
+        if (it != origins_.end() && it->second.module != m.name && it->second.text != w->text) {
+            log_at(__FILE__, __LINE__, Level::Warn,
+                   "Name " + dq(w->name) + " is defined differently in modules " + dq(it->second.module) + " and " +
+                       dq(m.name) + "; the one in " + dq(m.name) + " is used");
+        }
+        origins_.insert_or_assign(key, Origin{m.name, w->text});
+    }
+}
+
+void ModuleSet::merge_into(ModuleSet& target) && {
+    for (auto& m : modules) {
+        target.note_definitions(m);
+        m.merge_into(target.merged);
+    }
+    modules.clear();
+}
+
+Done ModuleSet::resolve() {
+    for (auto& m : modules) {
+        note_definitions(m);
+        m.merge_into(merged);
+    }
+    return merged.resolve();
+}
+
+Done ModuleSet::spawn_types(std::vector<node::SpawnedType>& out) const { return merged.spawn_types(out); }
+Done ModuleSet::spawn_values(std::vector<SpawnedValueRecord>& out) const { return merged.spawn_values(out); }
+
+}  // namespace tessar::syntax
