@@ -13,7 +13,7 @@ tessar::Result<std::string> render(const tessar::json::Value& context, const std
     auto text = set.value().render(name, context);
     if (!text) {
         return tessar::Err{tessar::error::log_error(
-            tessar::Error::RenderFailed("Template engine: " + text.error().describe()))};
+            tessar::Error::RenderFailed(tessar::tmpl::failure_text(text.error())))};
     }
     return std::move(text.value());
 }

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "pipeline.h"
 #include "tessar/meta/json.h"
 #include "xcompiler/style.h"
 
@@ -132,6 +133,9 @@ std::vector<CodecDesc> descriptors(bool ber) {
     auto& alias = add(desc(kAlias, "Alias", "ASN1_TYPE_SEQUENCE", 7, D::Valias{kRecord}, "Sequence"));
     alias.def_info = D::Vstru{2, 0};
     alias.def_member = member("", "Record");
+    alias.members = rec.members;
+    alias.extnum = rec.extnum;
+    alias.attrs = rec.attrs;
     add(desc(kEmpty, "Empty", "ASN1_TYPE_SEQUENCE", 7, D::Vstru{0, 0}, "Sequence"));
 
     if (ber) {
@@ -241,67 +245,7 @@ std::vector<CodecValueDesc> values(const std::vector<CodecDesc>& ds, bool raw_te
 
 Value context(const std::vector<CodecDesc>& ds, const std::vector<CodecValueDesc>& vals, int method,
               const std::string& ns) {
-    Object ctx;
-    ctx.set("method", method);
-    ctx.set("root_id", 0);
-    ctx.set("fname", nullptr);
-    ctx.set("namespace", ns);
-    ctx.set("nsprefix", ns);
-    Array descs;
-    Object ordered_map;
-    for (const CodecDesc& d : ds) {
-        ordered_map.set(d.name, static_cast<int>(descs.size()));
-        descs.push_back(to_json(d));
-    }
-    ctx.set("descriptors", descs);
-    Array values;
-    for (const auto& v : vals) values.push_back(to_json(v));
-    ctx.set("values", values);
-    ctx.set("vars", Object{});
-    ctx.set("expres", Array{});
-    ctx.set("ordered_descriptors", descs);
-    ctx.set("ordered_map", ordered_map);
-
-    // One member table: common for PER, BER for method 2.
-    Array table;
-    Array member_idx;
-    for (const CodecDesc& d : ds) {
-        if (d.members.empty()) {
-            if (d.info.is<CodecDescInfo::Valias>()) {
-                member_idx.push_back(member_idx[d.info.get<CodecDescInfo::Valias>()->target]);
-            } else {
-                member_idx.push_back("NoMember");
-            }
-            continue;
-        }
-        member_idx.push_back(Object{{method == 2 ? "MembIdxBer" : "MembIdxCm", static_cast<int>(table.size())}});
-        int presence = 0;
-        for (const CodecMember& m : d.members) {
-            Object rec;
-            rec.set("name", m.name);
-            rec.set("display", m.display ? Value(*m.display) : Value(nullptr));
-            rec.set("parentid", d.id);
-            rec.set("refid", static_cast<int>(ordered_map.find(m.refname)->as_int()));
-            rec.set("attrs", m.attrs.value());
-            int pridx = 255;
-            if (m.attrs.contains(CodecMemberAttr::Optional)) pridx = m.attrs.contains(CodecMemberAttr::BitOpt) ? presence++ : 0;
-            rec.set("pridx", pridx);
-            if (method == 2) {
-                rec.set("macro_display", m.macro_display ? Value(*m.macro_display) : Value(nullptr));
-                rec.set("local_tag", to_json(m.local_tag));
-            }
-            table.push_back(rec);
-        }
-    }
-    ctx.set("cm_members", method == 2 ? Array{} : table);
-    ctx.set("ot_members", Array{});
-    ctx.set("tag_members", Array{});
-    ctx.set("ft_members", Array{});
-    ctx.set("ber_members", method == 2 ? table : Array{});
-    ctx.set("member_idx", member_idx);
-    ctx.set("userdefine_vec", Object{});
-    ctx.set("userdefine_str", Array{});
-    return ctx;
+    return pipeline::render_context(ds, vals, method, ns);
 }
 
 }  // namespace fixture

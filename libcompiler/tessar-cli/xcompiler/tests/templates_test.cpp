@@ -201,7 +201,7 @@ TEST_F(CcFiles, TablesLines) {
         "{ .vchar = { ASN_CSTYPE_IA5STRING, 0 } }",
         "{ .vchoice = { 2 } }",
         "{ .vstru = { 2, 0 } }",
-        "/* array[19] Alias */\n    { 19, 0, 0, 0, 0,\n      { .vstru = { 2, 0 } } /* information */,\n      sizeof(Alias),\n"
+        "/* array[19] Alias */\n    { 19, 1, 0, 12, 1,\n      { .vstru = { 2, 0 } } /* information */,\n      sizeof(Alias),\n"
         "      { .cm = g_fixtureCmMembers + 5 } /* members */,",
         "    /* array[15] Items */\n    { 15, 512, 4, 1, 0,\n",
     });
