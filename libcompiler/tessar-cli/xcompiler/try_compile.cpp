@@ -15,9 +15,24 @@ namespace tessar_cli::cc {
 
 namespace {
 
-std::string tool_from_env(const char* var, const char* fallback) {
-    const char* v = std::getenv(var);
-    return v && *v ? std::string(v) : std::string(fallback);
+// The words of $VAR ("ccache gcc" is two), split at blanks and tabs
+// without any other interpretation; `fallback` when unset or blank.
+std::vector<std::string> tool_from_env(const char* var, const char* fallback) {
+    std::vector<std::string> words;
+    if (const char* v = std::getenv(var)) {
+        std::string word;
+        for (const char* p = v;; ++p) {
+            if (*p == ' ' || *p == '\t' || *p == '\0') {
+                if (!word.empty()) words.push_back(std::move(word));
+                word.clear();
+                if (!*p) break;
+            } else {
+                word += *p;
+            }
+        }
+    }
+    if (words.empty()) words.emplace_back(fallback);
+    return words;
 }
 
 std::string join(const std::vector<std::string>& argv) {
@@ -44,7 +59,8 @@ TryCompileSettings tables_settings(const std::filesystem::path& dir, const std::
 }
 
 std::vector<std::string> compile_command(const TryCompileSettings& s) {
-    std::vector<std::string> argv{s.compiler, "-O0", "-c"};
+    std::vector<std::string> argv = s.compiler;
+    argv.insert(argv.end(), {"-O0", "-c"});
     for (const auto& d : s.include_dirs) argv.push_back("-I" + d);
     for (const auto& d : s.defines) argv.push_back("-D" + d);
     argv.push_back("-o");
@@ -54,8 +70,11 @@ std::vector<std::string> compile_command(const TryCompileSettings& s) {
 }
 
 std::vector<std::string> archive_command(const TryCompileSettings& s) {
-    return {s.archiver, "crs", (s.out_dir / ("lib" + s.out_name + ".a")).string(),
-            (s.out_dir / (s.out_name + ".o")).string()};
+    std::vector<std::string> argv = s.archiver;
+    argv.push_back("crs");
+    argv.push_back((s.out_dir / ("lib" + s.out_name + ".a")).string());
+    argv.push_back((s.out_dir / (s.out_name + ".o")).string());
+    return argv;
 }
 
 int run_program(const std::vector<std::string>& argv) {

@@ -16,8 +16,8 @@ struct TryCompileSettings {
     std::vector<std::string> defines;                 // NAME or NAME=VALUE
     std::filesystem::path out_dir;
     std::string out_name;                             // the archive is lib<out_name>.a
-    std::string compiler;                             // $CC, else "cc"
-    std::string archiver;                             // $AR, else "ar"
+    std::vector<std::string> compiler;                // $CC split at blanks, else "cc"
+    std::vector<std::string> archiver;                // $AR split at blanks, else "ar"
 };
 
 // The settings of the `cc` back end for the export directory `dir` and the

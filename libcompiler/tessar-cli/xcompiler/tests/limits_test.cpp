@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "xcompiler/cc.h"
 #include "xcompiler/limits.h"
 
 namespace {
@@ -52,6 +53,15 @@ TEST(LimitsFileDeathTest, UnreadableAndBadFilesStopTheProcess) {
     EXPECT_EQ(limits.names.at("A"), "MAX_A");
     EXPECT_EQ(limits.includes, std::vector<std::string>{"x.h"});
     std::filesystem::remove_all(dir);
+}
+
+TEST(LimitsFileDeathTest, GeneratorCreationReadsTheLimitsFile) {
+    tessar_cli::cc::Config config;
+    const tessar::context::ExportContext ctx("m", std::filesystem::temp_directory_path(),
+                                             tessar::context::EncodeMethod::Aper);
+    EXPECT_NE(config.create_generator(ctx), nullptr);
+    config.limits_fpath = "/nonexistent/limits.json";
+    EXPECT_DEATH((void)config.create_generator(ctx), "No such file");
 }
 
 }  // namespace

@@ -25,15 +25,15 @@ struct TryCompile : testing::Test {
     TryCompileSettings settings(const std::string& source) {
         std::ofstream(dir / "codec_tables.c") << source;
         auto s = tables_settings(dir, inc.string());
-        s.compiler = TESSAR_C_COMPILER;
+        s.compiler = {TESSAR_C_COMPILER};
         return s;
     }
 };
 
 TEST_F(TryCompile, CommandsFollowTheSettings) {
     auto s = tables_settings(dir, "/opt/orvane/include");
-    s.compiler = "cc";
-    s.archiver = "ar";
+    s.compiler = {"cc"};
+    s.archiver = {"ar"};
     const auto cc = compile_command(s);
     const std::vector<std::string> want{"cc",
                                         "-O0",
@@ -51,6 +51,17 @@ TEST_F(TryCompile, CommandsFollowTheSettings) {
     }
     EXPECT_EQ(archive_command(s), (std::vector<std::string>{"ar", "crs", (dir / "libcodec_tables.c.a").string(),
                                                             (dir / "codec_tables.c.o").string()}));
+}
+
+TEST_F(TryCompile, ToolsFromTheEnvironmentAreSplitIntoWords) {
+    setenv("CC", "  ccache\tgcc -g ", 1);
+    setenv("AR", "", 1);
+    const auto s = tables_settings(dir, "inc");
+    EXPECT_EQ(s.compiler, (std::vector<std::string>{"ccache", "gcc", "-g"}));
+    EXPECT_EQ(s.archiver, std::vector<std::string>{"ar"});
+    unsetenv("CC");
+    unsetenv("AR");
+    EXPECT_EQ(tables_settings(dir, "inc").compiler, std::vector<std::string>{"cc"});
 }
 
 TEST_F(TryCompile, BuildsTheArchive) {
@@ -75,7 +86,7 @@ TEST_F(TryCompile, ArgumentsReachTheToolUnsplitAndUninterpreted) {
     fs::create_directories(odd);
     std::ofstream(odd / "codec_tables.c") << "int x;\n";
     auto s = tables_settings(odd, inc.string());
-    s.compiler = TESSAR_C_COMPILER;
+    s.compiler = {TESSAR_C_COMPILER};
     EXPECT_TRUE(try_compile(s));
     EXPECT_TRUE(fs::exists(odd / "libcodec_tables.c.a"));
     EXPECT_FALSE(fs::exists("pwned"));
