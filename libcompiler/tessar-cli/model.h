@@ -17,11 +17,13 @@
 #include "tessar/context.h"
 #include "tessar/error.h"
 #include "tessar/node/spawned.h"
+#include "tessar/syntax/module.h"
 
 namespace tessar_cli {
 
 using SpawnedType = tessar::node::SpawnedType;
-using SpawnedValue = tessar::node::SpawnedValue;
+// A spawned value together with the value its type read from the text.
+using SpawnedValue = tessar::syntax::SpawnedValueRecord;
 
 // Stand-in for the compile model of one compilation.
 struct CodecMeta {};

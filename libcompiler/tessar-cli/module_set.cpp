@@ -2,26 +2,20 @@
 
 namespace tessar_cli::syntax {
 
-namespace {
-constexpr const char* kNotBuilt = "not built yet: the syntax model (ModuleSet)";
+std::unique_ptr<ModuleSet> new_set() { return std::make_unique<ModuleSet>(ModuleSet::create()); }
+
+tessar::Result<std::unique_ptr<ModuleSet>> from_file(const tessar::peg::Token& file) {
+    auto set = ModuleSet::from_file(file);
+    if (!set) return tessar::Err{std::move(set).error()};
+    return std::make_unique<ModuleSet>(std::move(set).value());
 }
 
-std::unique_ptr<ModuleSet> new_set() { return std::make_unique<ModuleSet>(); }
+void merge_into(std::unique_ptr<ModuleSet> file_set, ModuleSet& merged) { std::move(*file_set).merge_into(merged); }
 
-tessar::Result<std::unique_ptr<ModuleSet>> from_file(const tessar::peg::Token&) {
-    return tessar::Err{model::not_built_yet(__FILE__, __LINE__, kNotBuilt)};
-}
+tessar::Result<void> resolve(ModuleSet& set) { return set.resolve(); }
 
-void merge_into(std::unique_ptr<ModuleSet>, ModuleSet&) {}
+tessar::Result<void> spawn_types(ModuleSet& set, std::vector<SpawnedType>& out) { return set.spawn_types(out); }
 
-tessar::Result<void> resolve(ModuleSet&) { return tessar::Err{model::not_built_yet(__FILE__, __LINE__, kNotBuilt)}; }
-
-tessar::Result<void> spawn_types(ModuleSet&, std::vector<SpawnedType>&) {
-    return tessar::Err{model::not_built_yet(__FILE__, __LINE__, kNotBuilt)};
-}
-
-tessar::Result<void> spawn_values(ModuleSet&, std::vector<SpawnedValue>&) {
-    return tessar::Err{model::not_built_yet(__FILE__, __LINE__, kNotBuilt)};
-}
+tessar::Result<void> spawn_values(ModuleSet& set, std::vector<SpawnedValue>& out) { return set.spawn_values(out); }
 
 }  // namespace tessar_cli::syntax

@@ -1,11 +1,5 @@
 // The syntax model (`ModuleSet`) as the run loop uses it: the one place in
 // this program that names the module set's operations.
-//
-// The module set is not built yet. Until it is, `kModuleSetBuilt` is false,
-// the run loop stops each compilation after parsing with `NotImplemented`,
-// and the stand-in below keeps the run loop's types whole. When the syntax
-// model lands, `ModuleSet` becomes its type and each function forwards to the
-// operation of the same name.
 #pragma once
 
 #include <memory>
@@ -13,13 +7,14 @@
 
 #include "model.h"
 #include "tessar/error.h"
+#include "tessar/syntax/module.h"
 #include "tessar/tessar-parser-peg/iter.h"
 
 namespace tessar_cli {
 
-inline constexpr bool kModuleSetBuilt = false;
+inline constexpr bool kModuleSetBuilt = true;
 
-struct ModuleSet {};
+using ModuleSet = tessar::syntax::ModuleSet;
 
 namespace syntax {
 

@@ -135,3 +135,67 @@ TEST(RunEndToEnd, Gb18030InputIsDecodedBeforeParsing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunEndToEnd, MergeModePrintsSuccessLinesWhileMerging) {
+    TempDir dir;
+    write_file(dir / "one.asn", kModule);
+    write_file(dir / "two.asn", "Other DEFINITIONS ::= BEGIN\nFlag ::= BOOLEAN\nEND\n");
+    const auto r = run_cli({"-i", "one.asn", "two.asn", "-m", "aper", "--merge", "a/b/c", "-D", "cc"}, dir.path());
+    const auto first = r.out.find("Successfully compiled asn.1 file \"one.asn\"\n");
+    const auto second = r.out.find("Successfully compiled asn.1 file \"two.asn\"\n");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_LT(first, second);
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "a" / "b" / "c"));
+    // Only the last input's parse result stays.
+    const std::string dump = read_file(dir / "exports" / "a" / "b" / "c" / "debug.syntax.parsed.txt");
+    EXPECT_NE(dump.find("Other DEFINITIONS"), std::string::npos);
+    EXPECT_EQ(dump.find("Demo DEFINITIONS"), std::string::npos);
+    if (r.exit_status == 0) {
+        EXPECT_EQ(count_lines_with(r.out, kInfoTag + "Due to \"--merge\" options, result files dumped to directory "
+                                                     "\"a/b/c\" ("),
+                  1);
+        EXPECT_TRUE(r.err.empty());
+    } else {
+        // The generation stops where a later stage is not built yet.
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.err, kCompileError);
+        EXPECT_NE(r.out.find("not built yet"), std::string::npos) << r.out;
+    }
+}
+
+TEST(RunEndToEnd, MergeValueNamingAFileUsesItsStemForTheDirectory) {
+    TempDir dir;
+    write_file(dir / "one.asn", kModule);
+    write_file(dir / "m.asn", "not ASN.1 at all, only the merge value's name");
+    const auto r = run_cli({"-i", "one.asn", "-m", "aper", "--merge", "m.asn", "cc"}, dir.path());
+    EXPECT_TRUE(fs::is_directory(dir / "exports" / "m"));
+    EXPECT_FALSE(fs::exists(dir / "exports" / "m.asn"));
+    if (r.exit_status == 0) {
+        EXPECT_NE(r.out.find("result files dumped to directory \"m.asn\""), std::string::npos);
+    }
+}
+
+TEST(RunEndToEnd, CorpusModulesGetThroughTheFrontEnd) {
+    // Real modules are read, parsed, built into a module set, resolved and
+    // spawned; the run then ends where the next missing stage is.
+    const fs::path corpus = TESSAR_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
+    for (const char* name : {"rrc_8_6_0.asn", "lpp_14_3_0.asn", "named_numbers.asn"}) {
+        if (!fs::exists(corpus / name)) continue;
+        TempDir dir;
+        const auto r = run_cli({"-i", (corpus / name).string(), "-m", "uper", "cc"}, dir.path());
+        if (r.exit_status == 0) {
+            EXPECT_NE(r.out.find("Successfully compiled asn.1 file \"" + (corpus / name).string() + "\""),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(r.exit_status, 1) << name;
+            EXPECT_EQ(count_lines_with(r.out, "NotImplemented(\"not built yet: "), 2) << name << r.out;
+            EXPECT_EQ(r.out.find("Failed to parse"), std::string::npos) << name;
+        }
+    }
+}
+
+}  // namespace
