@@ -99,7 +99,9 @@ Res<Module> Module::parse(const Token& definition) {
         }
         case Rule::Assignments:
             for (const Token& a : kids(c)) {
-                if (const Token* n = kid(a, 0)) {
+                const Token* n = kid(a, 0);
+                if (n && rule_of(a) == Rule::ParameterizedAssignment) n = kid(*n, 0);
+                if (n) {
                     std::string text;
                     for (char ch : text_of(a))
                         if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') text += ch;

@@ -56,11 +56,13 @@ namespace paramtype {
 
 namespace {
 
+constexpr std::size_t kMaxExpandedBody = std::size_t{1} << 20;
+
 void replace_all(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
     std::string out;
     std::size_t pos = 0;
-    while (true) {
+    while (out.size() <= kMaxExpandedBody) {
         std::size_t hit = s.find(from, pos);
         if (hit == std::string::npos) break;
         out.append(s, pos, hit - pos);
@@ -82,7 +84,18 @@ Res<std::unique_ptr<TypeDef>> expand(const ParamTypeAssignment& a, const std::ve
         return Err{raise2(Error::ParameterizedTypeArgumentsNotMatch(a.body), __FILE__, __LINE__)};
     }
     std::string text = a.body;
-    for (std::size_t i = 0; i < a.params.size(); ++i) replace_all(text, a.params[i], actuals[i]);
+    for (std::size_t i = 0; i < a.params.size(); ++i) {
+        replace_all(text, a.params[i], actuals[i]);
+        // An actual text that holds later formal names is replaced again, so
+        // the text can grow by a factor per parameter; a body that outgrows
+        // any real module is refused.
+        if (text.size() > kMaxExpandedBody) {
+            log_at(__FILE__, __LINE__, Level::Error,
+                   "ParameterizedType expanding error: " + dq(a.name) + " expands beyond " +
+                       std::to_string(kMaxExpandedBody) + " bytes");
+            return Err{raise2(Error::ParameterizedTypeExpandTypeError(a.name), __FILE__, __LINE__)};
+        }
+    }
     auto parsed = parse_one(Rule::Type, text);
     if (!parsed) return Err{raise2(Error::SyntaxAsn1ScriptParse(a.body), __FILE__, __LINE__)};
     auto def = TypeDef::from_node(*parsed, kTagsNotGiven);

@@ -1,5 +1,6 @@
 #include "tessar/syntax/private.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "tessar/syntax/typedef.h"
@@ -44,6 +45,19 @@ std::optional<std::uint8_t> byte_of(const Token& attr, std::string& written) {
     return static_cast<std::uint8_t>(v);
 }
 
+// The type as written, cut to its first line and at most 80 bytes, for a
+// log line.
+std::string short_text(std::string_view s) {
+    std::size_t end = std::min(s.find('\n'), s.size());
+    if (end > 80) {
+        end = 80;
+        while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    }
+    std::string out(s.substr(0, end));
+    if (end < s.size()) out += "...";
+    return out;
+}
+
 void warn_ignored(std::uint32_t line, const char* what, std::string_view name) {
     log_at(__FILE__, line, Level::Warn, std::string(what) + dq(name));
 }
@@ -59,7 +73,7 @@ Step apply_attr(TlvTags& t, std::string_view name, const Token& attr, std::strin
         if (!n) {
             log_at(__FILE__, __LINE__, Level::Error,
                    "LEN number " + written + " of attribute " + dq(name) + " does not fit in a byte, type " +
-                       dq(type_text) + ": TLV attributes dropped");
+                       dq(short_text(type_text)) + ": TLV attributes dropped");
             return Step::Drop;
         }
         if (name == "T") {

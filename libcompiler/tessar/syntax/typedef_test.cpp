@@ -246,3 +246,33 @@ TEST(TypeDefSpawn, DeepestNestingTheParserAcceptsBuildsAndSpawns) {
 
 }  // namespace
 }  // namespace tessar::syntax
+
+namespace tessar::syntax {
+namespace {
+
+TEST(TypeDef, CopiesAreDeep) {
+    auto def = test::type_of("SEQUENCE { a Ref (1..2), b OCTET STRING (CONTAINING Inner) }");
+    ASSERT_TRUE(def.ok());
+    TypeDef copy = *def;
+    auto& seq = dynamic_cast<Sequence&>(copy.builtin.builtin_mut());
+    seq.root[0].named.def->constraint.reset();
+    seq.root[0].named.name = "changed";
+    const auto& orig = dynamic_cast<const Sequence&>(def->builtin.builtin());
+    EXPECT_EQ(orig.root[0].named.name, "a");
+    EXPECT_TRUE(orig.root[0].named.def->constraint.has_value());
+    ASSERT_TRUE(orig.root[0].named.def->builtin.reference());
+    EXPECT_EQ(orig.root[0].named.def->builtin.reference()->name(), "Ref");
+    ASSERT_TRUE(seq.root[1].named.def->constraint->containing);
+    EXPECT_NE(seq.root[1].named.def->constraint->containing.get(), orig.root[1].named.def->constraint->containing.get());
+}
+
+TEST(TypeDef, EnumeratedWithoutItems) {
+    Res<TypeDef> def = Err{Error::Impossible("")};
+    std::string log = test::logged([&] { def = test::type_of("ENUMERATED"); });
+    ASSERT_FALSE(def.ok());
+    EXPECT_EQ(def.error().kind(), Error::Kind::EnumeratedTypeWithoutValue);
+    EXPECT_TRUE(test::contains(log, "EnumeratedTypeWithoutValue(")) << log;
+}
+
+}  // namespace
+}  // namespace tessar::syntax
