@@ -99,11 +99,13 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (value == NULL) break;
         g_ctx->listAlloc = (mode & 8u) ? ht_list_alloc : NULL;
         (void)CodecUperDecodeAny(g_ctx, d, value, &v32, &s);
+        if ((uint64_t)s.bitPos > (uint64_t)s.size * 8u) abort();
         g_ctx->aligned = aligned;
         s.bitPos = 0;
         g_ctx->ret = 0;
         g_ctx->stream = &s;
         d->dec(d, value, g_ctx);
+        if ((uint64_t)s.bitPos > (uint64_t)s.size * 8u) abort();
         ht_release(d, value);
         free(value);
         /* blocks of scalable lists */
@@ -117,6 +119,8 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     }
+    /* The position never passes the end of the input. */
+    if ((uint64_t)s.bitPos > (uint64_t)s.size * 8u) abort();
     free(buf);
     return 0;
 }

@@ -285,7 +285,8 @@ void AsnPerDecodeSequenceWithNoUsing(const AsnDescriptor *desc, void *value, Asn
         }
         uint32_t bit = asn_peek_flag(s, P++);
         if (!bit) {
-            if (!(m->attrs & ASN_MEM_DEAD_OPT) || (m->attrs & (ASN_MEM_BIT_OPT | ASN_MEM_CNT_OPT))) mark_absent(m, v, &r);
+            /* a count is cleared; a dead member takes no bitmap position */
+            if ((m->attrs & ASN_MEM_CNT_OPT) || !(m->attrs & ASN_MEM_DEAD_OPT)) mark_absent(m, v, &r);
             continue;
         }
         if (m->attrs & ASN_MEM_NO_USING) {

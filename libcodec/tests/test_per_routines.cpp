@@ -541,3 +541,20 @@ TEST(PerStringBodies, FragmentedOctetStrings)
     uint32_t cnt = 8;
     EXPECT_EQ(AsnPerGetOctStrArrUc(&bad.s, d, &cnt, 1), ASN_ERR_BUF_END);
 }
+
+TEST(PerRoutines, NotUsedAndDeadMembers)
+{
+    // a: not used (decoded into pool scratch, presence cleared); b: dead
+    // (left in the stream, flags bit 0 set).
+    Codec c;
+    Value v;
+    memset(v.b, 0xEE, sizeof v.b);
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQNOUSING], "D56680", v.b, 1), 0u);
+    EXPECT_EQ(v.b[0] & 0x1, 0);         // a's presence cleared
+    EXPECT_EQ(v.b[1], 0xEE);            // a's place untouched
+    EXPECT_EQ(c.ctx->flags & 1, 1);
+    EXPECT_EQ(c.in.s.bitPos, 10u);      // b's encoding is not read
+    // Dead optional trailing member: its bit set means flags bit 0.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADOPT], "E000", v.b, 1), 0u);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
+}
