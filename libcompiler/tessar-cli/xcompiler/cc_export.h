@@ -10,6 +10,7 @@
 #include "tessar-json/value.h"
 #include "tessar/context.h"
 #include "tessar/error.h"
+#include "tessar/meta/mod.h"
 #include "xcompiler/cc.h"
 
 namespace tessar_cli::cc {
@@ -36,6 +37,14 @@ void add_backend_variables(tessar::json::Value& context, const ExportSettings& s
 // render or write is returned and the files written before it stay. A
 // failed try-compile ends the process with status 1.
 tessar::Result<void> export_files(tessar::json::Value context, const tessar::context::ExportContext& ctx,
+                                  const ExportSettings& settings);
+
+// The renderer's method code of a method: aper 1, uper 0, eper 1, ber 2.
+std::uint16_t method_code(tessar::context::EncodeMethod method);
+
+// The whole export of a finished compile model: the renderer's context
+// (named by the export name made a C identifier), then export_files.
+tessar::Result<void> export_model(const tessar::meta::CodecMeta& meta, const tessar::context::ExportContext& ctx,
                                   const ExportSettings& settings);
 
 }  // namespace tessar_cli::cc

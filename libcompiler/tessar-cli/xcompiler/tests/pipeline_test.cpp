@@ -103,12 +103,11 @@ struct Pipeline : testing::Test {
             GTEST_SKIP() << "information object classes are not expanded by the syntax model yet: " << model.error;
         }
         ASSERT_EQ(model.error, "");
-        const int code = method == EncodeMethod::Ber ? 2 : method == EncodeMethod::Uper ? 0 : 1;
         ExportSettings s;
         s.mode = Mode::Full;
         s.enum_ctype = enum_ctype;
         ExportContext ctx(ns, dir, method);
-        auto r = export_files(pipeline::render_context(model.descs, {}, code, ns), ctx, s);
+        auto r = export_model(*model.meta, ctx, s);
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_TRUE(compiles(dir / "codec_tables.c"));
         EXPECT_TRUE(compiles(dir / "codec_tables.c", {"-DASN_DDL_DEBUG"}));
@@ -131,6 +130,14 @@ TEST_F(Pipeline, EveryKindInAlignedPer) {
 TEST_F(Pipeline, EveryKindInUnalignedPerWithEnumAsUint) {
     generate_and_compile(kKinds, EncodeMethod::Uper, "kinds", EnumCType::U8);
     EXPECT_NE(slurp(dir / "codec_interfaces.h").find("} Colour_Enum_;\ntypedef uint8_t Colour;"), std::string::npos);
+}
+
+// Fault mend: an export name that is no C identifier.
+TEST_F(Pipeline, ExportNameThatIsNoIdentifier) {
+    generate_and_compile(kKinds, EncodeMethod::Aper, "my.proto-v2");
+    const std::string idx = slurp(dir / "codec_index.h");
+    EXPECT_NE(idx.find("#define CODEC_IDX_MY_PROTO_V2_TINY "), std::string::npos) << idx;
+    EXPECT_NE(idx.find("extern AsnDescriptor g_my_proto_v2Descriptors["), std::string::npos) << idx;
 }
 
 TEST_F(Pipeline, EveryKindInBer) { generate_and_compile(kKinds, EncodeMethod::Ber, "kinds"); }
