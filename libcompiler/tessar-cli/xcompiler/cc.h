@@ -70,7 +70,7 @@ private:
     std::vector<std::string> cinline_types_;
     // The limits file's "names" live in the style; its "includes" here.
     std::vector<std::string> additional_includes_;
-    // The naming style, handed to the compile model.
+    // The naming style, until the compile model takes it.
     std::unique_ptr<tessar::meta::NamingStyle> style_;
 };
 
