@@ -291,6 +291,44 @@ TEST_F(CcFiles, StemThatIsNoIdentifier) {
     EXPECT_TRUE(compiles(user));
 }
 
+// TLV members point into the expression table; imported bounds come from
+// the variables.
+TEST_F(CcFiles, TagMembersExpressionsAndImportedBounds) {
+    using tessar::json::Array;
+    using tessar::json::Object;
+    auto descs = fixture::descriptors();
+    descs[fixture::kMany].ub_import = "max-names";
+    auto ctx = fixture::context(descs, {}, 1, "fixture");
+    auto& root = ctx.as_object();
+    root.set("vars", Object{{"max-names", 3}, {"len", 0}});
+    root.set("expres", Array{Object{{"VarId", Array{0, "len"}}}, Object{{"Value", 2}},
+                             Object{{"Op", Array{"+", "+"}}}, Object{{"VarId", Array{1, "max-names"}}}});
+    Object tag{{"name", "b-part"}, {"display", "b_part"}, {"parentid", 18}, {"refid", 10}, {"attrs", 5},
+               {"pridx", 0},       {"tag_attrs", 3},      {"tag", 200},     {"taglen", 8},  {"lenlen", 8},
+               {"vallen", 0},      {"export_num", 1},     {"when_num", 0},  {"exec_num", 3}, {"idx_export", 3},
+               {"idx_when", 0},    {"idx_exec", 0}};
+    root.set("tag_members", Array{tag});
+    ExportSettings s = full();
+    s.gen_value = false;
+    auto r = export_files(ctx, ExportContext("fixture", dir, EncodeMethod::Aper), s);
+    ASSERT_TRUE(r.ok()) << r.error();
+    expect_lines(file("codec_tables.c"), {
+        "#include \"asn_tlv_enc.h\"\n#include \"asn_tlv_dec.h\"\n",
+        "extern AsnTagMemberDesc g_fixtureTagMembers[1];\nextern AsnExprDescriptor g_fixtureExprDescriptors[4];\n",
+        "{ /* Record's Octets */ g_fixtureDescriptors + 10, 5, 0, 3, 8, 8, 0, 0, 0, 0, 3, 200ULL,\n"
+        "      g_fixtureExprDescriptors + 3, NULL, g_fixtureExprDescriptors + 0, offsetof(Record, b_part), "
+        "ASN_DDL_NAME(\"b-part\") }",
+        "    { .type = CODEC_EXPR_ELEM_VARIABLE, .u = { .varId = 0 } }, /* len */\n"
+        "    { .type = CODEC_EXPR_ELEM_VALUE, .u = { .value = 2 } },\n"
+        "    { .type = CODEC_EXPR_ELEM_OPERATOR, .u = { .op = \"+\" } },\n",
+        "{ 0LL, 3 /* max-names */ } /* constrains */",
+    });
+    expect_lines(file("codec_index.h"), {"extern AsnTagMemberDesc g_fixtureTagMembers[1];\n",
+                                         "extern AsnExprDescriptor g_fixtureExprDescriptors[4];"});
+    EXPECT_TRUE(compiles(dir / "codec_tables.c"));
+    EXPECT_TRUE(compiles(dir / "codec_tables.c", false, {"-DASN_DDL_DEBUG"}));
+}
+
 TEST_F(CcFiles, RenderFailureKeepsEarlierFiles) {
     const auto descs = fixture::descriptors();
     auto ctx = fixture::context(descs, fixture::values(descs, false), 1, "fixture");
