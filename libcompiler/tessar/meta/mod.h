@@ -26,6 +26,7 @@
 
 namespace tessar::syntax {
 struct ParsedValue;
+struct SpawnedValueRecord;
 }
 
 namespace tessar::meta {
@@ -56,7 +57,7 @@ public:
     Result<void> apply_rules(context::EncodeMethod method);
 
     // --- value pass (value.cpp) ---------------------------------------------
-    Result<void> build_values(const std::vector<node::SpawnedValue>& values);
+    Result<void> build_values(const std::vector<syntax::SpawnedValueRecord>& values);
     // The value tree of `value` against the descriptor at `position`.
     Result<CodecValue> build_value(std::size_t position, const syntax::ParsedValue& value) const;
 
@@ -86,6 +87,10 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
     std::vector<std::unique_ptr<rules::EncodingRule>> rules_;
 };
+
+// The expected encoding of an OCTET STRING value written in place with
+// CONTAINING ... ENCODED BY.
+Result<CodecEncodedValue> encoded_value_from(const syntax::SpawnedValueRecord& value, const std::string& encoded_by);
 
 // The transfer syntax that a command-line method gives a descriptor without one.
 context::TransferSyntax default_syntax(context::EncodeMethod method);

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "tessar/meta/json.h"
+#include "tessar/meta/pipeline_test_support.h"
+#include "tessar/renderer.h"
+
+namespace tessar::meta {
+namespace {
+
+using M = context::EncodeMethod;
+
+// The phase1 dumps of a one-type module, byte for byte.
+TEST(Phase1, GoldenDumpOfANullType) {
+    pipeline::Compiled c = pipeline::compile(pipeline::module("N ::= NULL"), M::Aper);
+    ASSERT_FALSE(c.error) << debug_text(*c.error);
+    const std::string expected = R"([
+  {
+    "id": 0,
+    "asn1type": [
+      "ASN1_TYPE_NULL",
+      0
+    ],
+    "name": "N",
+    "stdoid": "ASN_APER",
+    "display": "N",
+    "enum_type_display": null,
+    "macro_display": "N",
+    "limit_name": "0",
+    "attrs": {
+      "VALUE": 0
+    },
+    "extnum": 0,
+    "info": "Vnull",
+    "def_info": "Vnull",
+    "members": [],
+    "def_member": null,
+    "named_values": [],
+    "fatt_member_size_hint": null,
+    "table_constraint_values": [],
+    "is_key": false,
+    "containing": null,
+    "lb": null,
+    "ub": null,
+    "lb_import": null,
+    "ub_import": null,
+    "lb_narrowed": null,
+    "ub_narrowed": null,
+    "as_group_ext": false,
+    "tag": 0,
+    "local_tag": {
+      "tag_class": null,
+      "tag_number": null,
+      "tag_mode": null
+    },
+    "private": false,
+    "l4list": false,
+    "val_le": false,
+    "tag_le": false,
+    "auto_pad": false,
+    "memb_vtag": null,
+    "taglen": 0,
+    "lenlen": 0,
+    "vallen": 0,
+    "enc": "AsnPerEncodeNull",
+    "dec": "AsnPerDecodeNull"
+  }
+])";
+    EXPECT_EQ(pretty_descs(c.meta->descs()), expected);
+    EXPECT_EQ(pretty_values(c.meta->values()), "[]");
+}
+
+// Every 3GPP module of the corpus goes through every pass and the renderer.
+class CorpusPasses : public ::testing::TestWithParam<std::tuple<const char*, M>> {};
+
+TEST_P(CorpusPasses, EveryPassSucceeds) {
+    const auto [file, method] = GetParam();
+    const std::string text = pipeline::read_corpus(file);
+    if (text.empty()) GTEST_SKIP() << "corpus file " << file << " not found under " << TESSAR_CORPUS_DIR;
+    pipeline::Compiled c = pipeline::compile(text, method);
+    if (c.error && c.in_syntax_model) {
+        GTEST_SKIP() << "the syntax model does not spawn " << file << " yet: " << debug_text(*c.error);
+    }
+    ASSERT_FALSE(c.error) << debug_text(*c.error);
+    ASSERT_FALSE(c.meta->descs().empty());
+    for (const CodecDesc& d : c.meta->descs()) {
+        EXPECT_TRUE(d.enc && d.dec) << d.name;
+        EXPECT_TRUE(d.stdoid) << d.name;
+    }
+    const std::string ns = "corpus";
+    Result<Renderer> r = Renderer::create(method_code(method), ns, *c.meta);
+    ASSERT_TRUE(r) << debug_text(r.error());
+    EXPECT_EQ(r->ordered_descriptors().size(), c.meta->descs().size());
+    // Every descriptor comes after the types of its members.
+    for (std::size_t i = 0; i < r->ordered_descriptors().size(); ++i) {
+        const CodecDesc* d = r->ordered_descriptors()[i];
+        if (d->info.is<CodecDescInfo::Valias>()) continue;
+        for (const CodecMember& m : d->members) {
+            auto pos = r->ordered_map().find(m.refname);
+            ASSERT_NE(pos, r->ordered_map().end()) << m.refname;
+            if (m.refname != d->name) EXPECT_LE(pos->second, i) << d->name << " before " << m.refname;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPasses,
+                         ::testing::Combine(::testing::Values("rrc_8_6_0.asn", "s1ap_14_4_0.asn", "lpp_14_3_0.asn"),
+                                            ::testing::Values(M::Aper, M::Uper)),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param);
+                             name = name.substr(0, name.find('_'));
+                             return name + (std::get<1>(info.param) == M::Aper ? "Aper" : "Uper");
+                         });
+
+}  // namespace
+}  // namespace tessar::meta
