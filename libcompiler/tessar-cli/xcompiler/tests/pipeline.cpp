@@ -22,6 +22,9 @@ Model build(std::string_view text, tessar::context::EncodeMethod method) {
     out.meta->settle_ctypes();
     out.meta->apply_naming();
     if (auto r = out.meta->apply_rules(method); !r) return {nullptr, debug_text(r.error())};
+    std::vector<tessar::syntax::SpawnedValueRecord> values;
+    if (auto r = set->spawn_values(values); !r) return {nullptr, debug_text(r.error())};
+    if (auto r = out.meta->build_values(values); !r) return {nullptr, debug_text(r.error())};
     return out;
 }
 

@@ -1,4 +1,4 @@
-// Real modules through the compile model's type passes with CcStyle, for
+// Real modules through the compile model's passes with CcStyle, for
 // tests of the C templates while the run loop does not drive the model yet.
 #pragma once
 
@@ -13,8 +13,8 @@
 
 namespace pipeline {
 
-// The compile model of the module text after the type passes, or the text
-// of the first failure.
+// The compile model of the module text after the type passes and the value
+// pass, or the text of the first failure.
 struct Model {
     std::unique_ptr<tessar::meta::CodecMeta> meta;
     std::string error;

@@ -68,7 +68,18 @@ Alias ::= Record
 AliasOfAlias ::= Alias
 Empty ::= SEQUENCE { }
 max-items INTEGER ::= 4
-rec-value Record ::= { a TRUE, c small : 3, inner { x 1 }, items { 1, 2 } }
+rec-value Record ::= { a TRUE, b-part '0102'H, c name : "Q?\\x", d -5, inner { x 1 }, items { 1, 2 }, colour light-blue }
+ratio-value Ratio ::= 0.5
+huge-value Huge ::= 18446744073709551615
+flags-value Flags ::= '101000000000'B
+bits-value Bits ::= '101'B
+word-value Word ::= '0102'H
+text-value Text ::= "line"
+many-value Many ::= { "a", "bc" }
+pick-value Pick ::= flag : TRUE
+alias-value Alias ::= { a FALSE, c small : 1, inner { x 2, y NULL }, items { 7 } }
+enc-value OCTET STRING (CONTAINING Pick ENCODED BY aper) ::= '80'H
+enc-value Pick ::= small : 2
 END
 )";
 
@@ -105,13 +116,19 @@ struct Pipeline : testing::Test {
         ASSERT_EQ(model.error, "");
         ExportSettings s;
         s.mode = Mode::Full;
+        s.gen_value = true;
+        s.gen_value_test = true;
         s.enum_ctype = enum_ctype;
         ExportContext ctx(ns, dir, method);
         auto r = export_model(*model.meta, ctx, s);
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_TRUE(compiles(dir / "codec_tables.c"));
         EXPECT_TRUE(compiles(dir / "codec_tables.c", {"-DASN_DDL_DEBUG"}));
-        std::ofstream(dir / "user.cpp") << "#include \"codec_index.h\"\n#include \"codec_interfaces.h\"\n";
+        EXPECT_TRUE(compiles(dir / "codec_values.c"));
+        std::ofstream(dir / "user.c") << "#include \"codec_testcases.h\"\n"
+                                         "CodecTestCase suite[CODEC_TESTCASE_NUM + 1] = CODEC_TESTSUITE_TEMPLATE;\n";
+        EXPECT_TRUE(compiles(dir / "user.c"));
+        std::ofstream(dir / "user.cpp") << "#include \"codec_testcases.h\"\n#include \"codec_interfaces.h\"\n";
         EXPECT_TRUE(compiles(dir / "user.cpp", {}, true));
     }
 };
