@@ -50,7 +50,7 @@ TEST(ParamType, Failures) {
         std::string log = logged([&] { r = set.resolve(); });
         ASSERT_FALSE(r.ok()) << c.body;
         EXPECT_EQ(r.error().kind(), c.kind) << c.body;
-        if (*c.log) EXPECT_TRUE(contains(log, c.log)) << log;
+        if (*c.log) { EXPECT_TRUE(contains(log, c.log)) << log; }
     }
 }
 

@@ -1,0 +1,11 @@
+# Fails when the copy/fill objects call the C library's memcpy, memset or memmove.
+foreach(obj IN LISTS OBJECTS)
+  execute_process(COMMAND ${NM} -u ${obj} OUTPUT_VARIABLE undef RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${obj}")
+  endif()
+  if(undef MATCHES "(^|[ \n])(memcpy|memset|memmove|__memcpy_chk|__memset_chk)(@|\n|$)")
+    message(FATAL_ERROR "${obj} calls a library copy routine:\n${undef}")
+  endif()
+endforeach()
+message(STATUS "no library copy calls in: ${OBJECTS}")
