@@ -192,7 +192,9 @@ TEST(RunEndToEnd, CorpusModulesGetThroughTheFrontEnd) {
                       std::string::npos);
         } else {
             EXPECT_EQ(r.exit_status, 1) << name;
-            EXPECT_EQ(count_lines_with(r.out, "NotImplemented(\"not built yet: "), 2) << name << r.out;
+            // Logged where raised and once more by main (and by generate when
+            // the missing stage is the export).
+            EXPECT_GE(count_lines_with(r.out, "NotImplemented(\"not built yet: "), 2) << name << r.out;
             EXPECT_EQ(r.out.find("Failed to parse"), std::string::npos) << name;
         }
     }

@@ -7,6 +7,7 @@
 #include "compiler.h"
 #include "tessar-log/log.h"
 #include "tessar/comment.h"
+#include "xcompiler/cc.h"
 
 namespace {
 
@@ -135,6 +136,22 @@ TEST_F(DriveGenerator, CcPreExportWithoutCountLikePresentSucceeds) {
     auto g = cfg.backend->create_generator(ctx);
     EXPECT_TRUE(g->pre_export());
     EXPECT_EQ(&g->meta(), &g->meta_mut());  // one owned model
+}
+
+TEST_F(DriveGenerator, CcGeneratorKeepsItsOwnCopyOfTheConfiguration) {
+    auto parsed = tessar_cli::parse_command_line(
+        {"-i", "a", "-m", "aper", "cc", "-m", "full", "--count-like-present", "-T", "../libcodec", "-p", "P"});
+    std::unique_ptr<tessar_cli::Generator> g;
+    {
+        auto cfg = tessar_cli::Config::from_matches(parsed.matches);
+        g = cfg.backend->create_generator(ctx);
+    }  // the back end is gone; the generator must not refer to it
+    const auto& s = dynamic_cast<const tessar_cli::cc::CcGenerator&>(*g).settings();
+    EXPECT_EQ(s.mode, tessar_cli::cc::Mode::Full);
+    EXPECT_TRUE(s.count_like_present);
+    EXPECT_EQ(s.try_compile_dir, "../libcodec");
+    EXPECT_EQ(s.prefix, "P");
+    EXPECT_TRUE(g->pre_export());
 }
 
 }  // namespace

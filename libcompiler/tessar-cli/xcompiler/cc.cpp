@@ -121,20 +121,20 @@ std::unique_ptr<Generator> Config::create_generator(const ExportContext&) const 
 
 CcGenerator::CcGenerator(const Config& c)
     : meta_(model::create()),
-      mode_(c.mode),
-      gen_value_(c.gen_value),
-      gen_value_test_(c.gen_value_test),
-      count_like_present_(c.count_like_present),
-      extension_rust_(c.extension_rust),
-      enum_ctype_(c.enum_ctype),
-      try_compile_dir_(c.try_compile_dir),
-      limits_fpath_(c.limits_fpath),
-      long_abbrs_path_(c.long_abbrs_path),
-      short_abbrs_path_(c.short_abbrs_path),
-      prefix_(c.prefix),
-      cinline_types_(c.cinline_types) {
+      settings_{c.mode,
+                c.gen_value,
+                c.gen_value_test,
+                c.count_like_present,
+                c.extension_rust,
+                c.enum_ctype,
+                c.try_compile_dir,
+                c.limits_fpath,
+                c.long_abbrs_path,
+                c.short_abbrs_path,
+                c.prefix,
+                c.cinline_types} {
     Limits limits;
-    if (limits_fpath_) limits = read_limits_file(*limits_fpath_);
+    if (settings_.limits_fpath) limits = read_limits_file(*settings_.limits_fpath);
     additional_includes_ = std::move(limits.includes);
     // The abbreviation tables and the prefix serve only the Rust style.
     style_ = std::make_unique<CcStyle>(std::move(limits.names));
@@ -150,18 +150,18 @@ tessar::Result<void> CcGenerator::add_values(const std::vector<SpawnedValue>& va
 }
 
 tessar::Result<void> CcGenerator::pre_export() {
-    if (count_like_present_) model::count_like_present(*meta_);
+    if (settings_.count_like_present) model::count_like_present(*meta_);
     return {};
 }
 
 tessar::Result<void> CcGenerator::export_(const ExportContext& ctx) {
     ExportSettings settings;
-    settings.mode = mode_;
-    settings.gen_value = gen_value_;
-    settings.gen_value_test = gen_value_test_;
-    settings.enum_ctype = enum_ctype_;
+    settings.mode = settings_.mode;
+    settings.gen_value = settings_.gen_value;
+    settings.gen_value_test = settings_.gen_value_test;
+    settings.enum_ctype = settings_.enum_ctype;
     settings.additional_includes = additional_includes_;
-    settings.try_compile_dir = try_compile_dir_;
+    settings.try_compile_dir = settings_.try_compile_dir;
     return export_meta(*meta_, ctx, settings);
 }
 

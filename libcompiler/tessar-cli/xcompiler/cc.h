@@ -54,20 +54,26 @@ public:
     tessar::Result<void> pre_export() override;
     tessar::Result<void> export_(const ExportContext& ctx) override;
 
+    // What the generator copies from the configuration at creation.
+    struct Settings {
+        Mode mode;
+        bool gen_value;
+        bool gen_value_test;
+        bool count_like_present;
+        bool extension_rust;
+        EnumCType enum_ctype;
+        std::optional<std::string> try_compile_dir;
+        std::optional<std::string> limits_fpath;
+        std::optional<std::string> long_abbrs_path;
+        std::optional<std::string> short_abbrs_path;
+        std::optional<std::string> prefix;
+        std::vector<std::string> cinline_types;
+    };
+    const Settings& settings() const { return settings_; }
+
 private:
     std::unique_ptr<CodecMeta> meta_;
-    Mode mode_;
-    bool gen_value_;
-    bool gen_value_test_;
-    bool count_like_present_;
-    bool extension_rust_;
-    EnumCType enum_ctype_;
-    std::optional<std::string> try_compile_dir_;
-    std::optional<std::string> limits_fpath_;
-    std::optional<std::string> long_abbrs_path_;
-    std::optional<std::string> short_abbrs_path_;
-    std::optional<std::string> prefix_;
-    std::vector<std::string> cinline_types_;
+    Settings settings_;
     // The limits file's "names" live in the style; its "includes" here.
     std::vector<std::string> additional_includes_;
     // The naming style, until the compile model takes it.
