@@ -65,6 +65,9 @@ function(tessar_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # GoogleTest's assertion macros expand to if/else: `if (c) EXPECT_EQ(...)`
+  # is fine in a test and need not trip -Wdangling-else.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-dangling-else>)
   target_compile_definitions(${name} PRIVATE
     TESSAR_CORPUS_DIR="${TESSAR_CORPUS_DIR}"
     TESSAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

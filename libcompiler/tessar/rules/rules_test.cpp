@@ -393,6 +393,37 @@ TEST(FinishNames, EveryRuleWordNamesItsRoutines) {
     EXPECT_EQ(names("Tlv", {"Real"}).enc, "");
 }
 
+TEST(FinishNames, EveryAcceptedPathNamesAPair) {
+    std::vector<ercfg::ErNode> tree = ercfg::build_tree();
+    std::size_t count = 0;
+    for (const ercfg::ErNode& root : tree) {
+        Path path;
+        auto walk = [&](auto&& self, const ercfg::ErNode& node) -> void {
+            for (const ercfg::ErNode& child : node.children) {
+                if (child.name == ercfg::kRollback || child.children.empty()) {
+                    if (child.name != ercfg::kRollback) path.push_back(child.name);
+                    std::string joined;
+                    for (auto w : path) joined.append(w);
+                    Result<MethodNames> r = finish_names(tree, RulePlace{root.name, "x", 1, 2}, path);
+                    EXPECT_TRUE(r) << joined;
+                    if (r) {
+                        EXPECT_EQ(r->enc, "Asn" + std::string(root.name) + "Encode" + joined);
+                        EXPECT_EQ(r->dec, "Asn" + std::string(root.name) + "Decode" + joined);
+                    }
+                    ++count;
+                    if (child.name != ercfg::kRollback) path.pop_back();
+                    continue;
+                }
+                path.push_back(child.name);
+                self(self, child);
+                path.pop_back();
+            }
+        };
+        walk(walk, root);
+    }
+    EXPECT_EQ(count, 86u);
+}
+
 TEST(MakeRules, FourRulesInOrder) {
     std::vector<std::unique_ptr<EncodingRule>> rules = make_rules();
     ASSERT_EQ(rules.size(), 4u);
