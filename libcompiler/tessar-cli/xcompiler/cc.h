@@ -9,6 +9,7 @@
 
 #include "backend.h"
 #include "command_line.h"
+#include "tessar/meta/naming.h"
 
 namespace tessar_cli::cc {
 
@@ -73,6 +74,10 @@ public:
 private:
     std::unique_ptr<CodecMeta> meta_;
     Settings settings_;
+    // The limits file's "names" live in the style; its "includes" here.
+    std::vector<std::string> additional_includes_;
+    // The naming style, until the compile model takes it.
+    std::unique_ptr<tessar::meta::NamingStyle> style_;
 };
 
 }  // namespace tessar_cli::cc

@@ -1,0 +1,22 @@
+# Writes a C++ source that holds every templates/*.j2 as a raw string literal.
+# Run as: cmake -DTEMPLATE_DIR=... -DOUTPUT=... -P embed_templates.cmake
+file(GLOB names RELATIVE ${TEMPLATE_DIR} ${TEMPLATE_DIR}/*.j2)
+list(SORT names)
+set(body "// Generated from libcompiler/tessar-cli/templates; do not edit.\n")
+string(APPEND body "#include \"xcompiler/templates.h\"\n\nnamespace tessar_cli::cc {\n\n")
+string(APPEND body "const EmbeddedTemplate kEmbeddedTemplates[] = {\n")
+set(count 0)
+foreach(name IN LISTS names)
+  file(READ ${TEMPLATE_DIR}/${name} text)
+  # One final line break belongs to the file, not to the template.
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(FIND "${text}" ")J2TEXT\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${name} holds the raw-string delimiter")
+  endif()
+  string(APPEND body "    {\"${name}\", R\"J2TEXT(${text})J2TEXT\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "};\n\nconst std::size_t kEmbeddedTemplateCount = ${count};\n\n}  // namespace tessar_cli::cc\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,73 @@
+#include "xcompiler/limits.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "fatal.h"
+
+namespace tessar_cli::cc {
+
+LimitsParse parse_limits(std::string_view text) {
+    LimitsParse out;
+    const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) {
+        out.error = "limits file is not valid JSON";
+        return out;
+    }
+    if (!root.is_object()) {
+        out.error = "limits file: the root is not an object";
+        return out;
+    }
+    const auto names = root.find("names");
+    if (names == root.end()) {
+        out.error = "limits file: \"names\" is missing";
+        return out;
+    }
+    if (!names->is_object()) {
+        out.error = "limits file: \"names\" is not an object";
+        return out;
+    }
+    for (const auto& [key, value] : names->items()) {
+        if (!value.is_string()) {
+            out.error = "limits file: the name \"" + key + "\" is not a text";
+            return out;
+        }
+        out.limits.names[key] = value.get<std::string>();
+    }
+    if (const auto includes = root.find("includes"); includes != root.end()) {
+        if (!includes->is_array()) {
+            out.error = "limits file: \"includes\" is not an array";
+            return out;
+        }
+        for (const auto& item : *includes) {
+            if (!item.is_string()) {
+                out.error = "limits file: an element of \"includes\" is not a text";
+                return out;
+            }
+            out.limits.includes.push_back(item.get<std::string>());
+        }
+    }
+    return out;
+}
+
+LimitNames load_limit_names(std::string_view text) {
+    LimitsParse parsed = parse_limits(text);
+    if (!parsed.error.empty()) unrecoverable_stop(parsed.error);
+    return std::move(parsed.limits.names);
+}
+
+Limits read_limits_file(const std::string& path) {
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !std::filesystem::is_regular_file(path, ec)) unrecoverable_stop("No such file");
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) unrecoverable_stop("No such file");
+    LimitsParse parsed = parse_limits(buf.str());
+    if (!parsed.error.empty()) unrecoverable_stop(parsed.error);
+    return std::move(parsed.limits);
+}
+
+}  // namespace tessar_cli::cc

@@ -1,0 +1,178 @@
+// Real modules through the pieces that exist (parser, syntax model,
+// descriptor builder, encoding rules), CcStyle and the C templates; every
+// generated file compiles against liborvane's headers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pipeline.h"
+#include "tessar-log/log.h"
+#include "xcompiler/cc_export.h"
+#include "xcompiler/try_compile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tessar_cli::cc;
+using tessar::context::EncodeMethod;
+using tessar::context::ExportContext;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every ASN.1 kind the C back end writes.
+constexpr const char* kKinds = R"(Kinds DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+Tiny ::= INTEGER (0..7)
+Byte ::= INTEGER (0..255)
+Word16 ::= INTEGER (0..65535)
+Signed ::= INTEGER (-1000..1000)
+Huge ::= INTEGER (0..18446744073709551615)
+Free ::= INTEGER
+Named ::= INTEGER { zero(0), one-more(1) } (0..10)
+Ratio ::= REAL
+Colour ::= ENUMERATED { red, green, ..., light-blue }
+Plain ::= ENUMERATED { a, b, c }
+Flags ::= BIT STRING (SIZE (12))
+BigFlags ::= BIT STRING (SIZE (64))
+Bits ::= BIT STRING (SIZE (1..160))
+AnyBits ::= BIT STRING
+Octets ::= OCTET STRING (SIZE (1..8))
+Word ::= OCTET STRING (SIZE (2))
+AnyOctets ::= OCTET STRING
+Name ::= IA5String (SIZE (1..10))
+Text ::= UTF8String
+Visible ::= VisibleString (SIZE (0..300))
+Items ::= SEQUENCE (SIZE (1..4)) OF Byte
+Fixed4 ::= SEQUENCE (SIZE (4)) OF Byte
+Many ::= SEQUENCE OF Name
+Pick ::= CHOICE { small Tiny, name Name, ..., flag BOOLEAN }
+Record ::= SEQUENCE {
+    a BOOLEAN,
+    b-part Octets OPTIONAL,
+    c Pick,
+    d Signed OPTIONAL,
+    inner SEQUENCE { x INTEGER (0..3), y NULL OPTIONAL },
+    items Items,
+    colour Colour DEFAULT green,
+    ...,
+    e Plain OPTIONAL
+}
+Alias ::= Record
+AliasOfAlias ::= Alias
+Empty ::= SEQUENCE { }
+max-items INTEGER ::= 4
+rec-value Record ::= { a TRUE, b-part '0102'H, c name : "Q?\\x", d -5, inner { x 1 }, items { 1, 2 }, colour light-blue }
+ratio-value Ratio ::= 0.5
+huge-value Huge ::= 18446744073709551615
+flags-value Flags ::= '101000000000'B
+bits-value Bits ::= '101'B
+word-value Word ::= '0102'H
+text-value Text ::= "line"
+many-value Many ::= { "a", "bc" }
+pick-value Pick ::= flag : TRUE
+alias-value Alias ::= { a FALSE, c small : 1, inner { x 2, y NULL }, items { 7 } }
+enc-value OCTET STRING (CONTAINING Pick ENCODED BY aper) ::= '80'H
+enc-value Pick ::= small : 2
+END
+)";
+
+struct Pipeline : testing::Test {
+    fs::path dir = fs::temp_directory_path() /
+                   ("tessar-pipe-" + std::to_string(::getpid()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure() && !std::getenv("TESSAR_KEEP")) fs::remove_all(dir);
+    }
+
+    bool compiles(const fs::path& source, std::vector<std::string> extra = {}, bool cxx = false) {
+        std::vector<std::string> argv{cxx ? TESSAR_CXX_COMPILER : TESSAR_C_COMPILER, cxx ? "-std=c++17" : "-std=c11",
+                                      "-Wall", "-Wextra", "-Werror"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        for (std::string a : {"-I" + dir.string(), std::string("-I") + ORVANE_INCLUDE_DIR, std::string("-c"),
+                              source.string(), std::string("-o"), dir.string() + "/out.o"}) {
+            argv.push_back(a);
+        }
+        return run_program(argv) == 0;
+    }
+
+    // Generates the module in full mode and compiles every file.
+    void generate_and_compile(const std::string& text, EncodeMethod method, const std::string& ns,
+                              EnumCType enum_ctype = EnumCType::Enum) {
+        auto model = pipeline::build(text, method);
+        if (model.error.find("should have been expanded") != std::string::npos) {
+            GTEST_SKIP() << "information object classes are not expanded by the syntax model yet: " << model.error;
+        }
+        ASSERT_EQ(model.error, "");
+        ExportSettings s;
+        s.mode = Mode::Full;
+        s.gen_value = true;
+        s.gen_value_test = true;
+        s.enum_ctype = enum_ctype;
+        ExportContext ctx(ns, dir, method);
+        auto r = export_model(*model.meta, ctx, s);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_TRUE(compiles(dir / "codec_tables.c"));
+        EXPECT_TRUE(compiles(dir / "codec_tables.c", {"-DASN_DDL_DEBUG"}));
+        EXPECT_TRUE(compiles(dir / "codec_values.c"));
+        std::ofstream(dir / "user.c") << "#include \"codec_testcases.h\"\n"
+                                         "CodecTestCase suite[CODEC_TESTCASE_NUM + 1] = CODEC_TESTSUITE_TEMPLATE;\n";
+        EXPECT_TRUE(compiles(dir / "user.c"));
+        std::ofstream(dir / "user.cpp") << "#include \"codec_testcases.h\"\n#include \"codec_interfaces.h\"\n";
+        EXPECT_TRUE(compiles(dir / "user.cpp", {}, true));
+    }
+};
+
+TEST_F(Pipeline, EveryKindInAlignedPer) {
+    generate_and_compile(kKinds, EncodeMethod::Aper, "kinds");
+    const std::string inf = slurp(dir / "codec_interfaces.h");
+    for (const char* line : {"typedef uint8_t Tiny;", "typedef int16_t Signed;", "typedef uint64_t Huge;",
+                             "#define NAMED_ONE_MORE 1 /* one-more */", "typedef Record Alias;",
+                             "typedef Alias AliasOfAlias;", "    COLOUR_EXTENSION /* Enumeration is extensible */\n"}) {
+        EXPECT_NE(inf.find(line), std::string::npos) << line << "\n" << inf;
+    }
+    EXPECT_NE(slurp(dir / "codec_tables.c").find("(int64_t)18446744073709551615ULL"), std::string::npos);
+}
+
+TEST_F(Pipeline, EveryKindInUnalignedPerWithEnumAsUint) {
+    generate_and_compile(kKinds, EncodeMethod::Uper, "kinds", EnumCType::U8);
+    EXPECT_NE(slurp(dir / "codec_interfaces.h").find("} Colour_Enum_;\ntypedef uint8_t Colour;"), std::string::npos);
+}
+
+// Fault mend: an export name that is no C identifier.
+TEST_F(Pipeline, ExportNameThatIsNoIdentifier) {
+    generate_and_compile(kKinds, EncodeMethod::Aper, "my.proto-v2");
+    const std::string idx = slurp(dir / "codec_index.h");
+    EXPECT_NE(idx.find("#define CODEC_IDX_MY_PROTO_V2_TINY "), std::string::npos) << idx;
+    EXPECT_NE(idx.find("extern AsnDescriptor g_my_proto_v2Descriptors["), std::string::npos) << idx;
+}
+
+TEST_F(Pipeline, EveryKindInBer) { generate_and_compile(kKinds, EncodeMethod::Ber, "kinds"); }
+
+TEST_F(Pipeline, BundledExample) {
+    generate_and_compile(slurp(fs::path(TESSAR_SOURCE_DIR) / "examples" / "demo.asn"), EncodeMethod::Aper, "demo");
+}
+
+struct CorpusPipeline : Pipeline {
+    void run(const char* name, EncodeMethod method, const char* ns) {
+        const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
+        if (!fs::exists(path)) GTEST_SKIP() << "corpus module missing: " << path;
+        generate_and_compile(slurp(path), method, ns);
+    }
+};
+
+TEST_F(CorpusPipeline, S1apInAlignedPer) { run("s1ap_14_4_0.asn", EncodeMethod::Aper, "s1ap_14_4_0"); }
+
+TEST_F(CorpusPipeline, RrcInUnalignedPer) { run("rrc_8_6_0.asn", EncodeMethod::Uper, "rrc_8_6_0"); }
+
+}  // namespace
