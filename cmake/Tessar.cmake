@@ -4,10 +4,12 @@ set(TESSAR_WARNING_FLAGS -Wall -Wextra)
 if(TESSAR_WERROR)
   list(APPEND TESSAR_WARNING_FLAGS -Werror)
 endif()
-# GCC 12 reports -Wrestrict falsely on std::string concatenation in optimised
-# builds (fixed in GCC 13).
+# GCC 12 reports -Wrestrict on std::string concatenation and
+# -Wmaybe-uninitialized on engaged-flag reads of std::optional falsely in
+# optimised builds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND TESSAR_WARNING_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+  list(APPEND TESSAR_WARNING_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>
+                                   $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
 endif()
 add_compile_options(${TESSAR_WARNING_FLAGS})
 

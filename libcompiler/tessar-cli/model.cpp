@@ -1,33 +1,43 @@
 #include "model.h"
 
+#include "tessar/meta/json.h"
+
 namespace tessar_cli::model {
 
 tessar::Error not_built_yet(const char* file, std::uint32_t line, const char* what) {
     return tessar::error::log_error_at(tessar::Error::NotImplemented(what), file, line);
 }
 
-std::unique_ptr<CodecMeta> create() { return std::make_unique<CodecMeta>(); }
+std::unique_ptr<CodecMeta> create() { return CodecMeta::create(); }
 
-tessar::Result<void> add_types(CodecMeta&, const std::vector<SpawnedType>&, tessar::context::EncodeMethod) {
-    return tessar::Err{not_built_yet(__FILE__, __LINE__, "not built yet: the compile model passes (CodecMeta)")};
+tessar::Result<void> add_types(CodecMeta& meta, const std::vector<SpawnedType>& types,
+                               tessar::context::EncodeMethod method) {
+    if (auto r = meta.build_types(types); !r) return r;
+    meta.settle_ctypes();
+    meta.apply_naming();
+    return meta.apply_rules(method);
 }
 
-tessar::Result<void> build_values(CodecMeta&, const std::vector<SpawnedValue>&) {
-    return tessar::Err{not_built_yet(__FILE__, __LINE__, "not built yet: the compile model passes (CodecMeta)")};
+tessar::Result<void> build_values(CodecMeta& meta, const std::vector<SpawnedValue>& values) {
+    return meta.build_values(values);
 }
 
-void count_like_present(CodecMeta&) {}
+void count_like_present(CodecMeta& meta) { meta.count_like_present(); }
 
-void dump_types(const CodecMeta&, const std::string&, const std::string&) {}
-
-tessar::Result<std::string> types_json(const CodecMeta&) {
-    return tessar::Err{not_built_yet(__FILE__, __LINE__, "not built yet: the JSON form of the compile model")};
+void dump_types(const CodecMeta& meta, const std::string& name, const std::string& path) {
+    meta.dump_types(name, path);
 }
 
-tessar::Result<std::string> values_json(const CodecMeta&) {
-    return tessar::Err{not_built_yet(__FILE__, __LINE__, "not built yet: the JSON form of the compile model")};
+tessar::Result<std::string> types_json(const CodecMeta& meta) {
+    return tessar::meta::pretty_descs(meta.descs());
 }
 
-void attach_comments(CodecMeta&, const std::vector<tessar::Comment>&) {}
+tessar::Result<std::string> values_json(const CodecMeta& meta) {
+    return tessar::meta::pretty_values(meta.values());
+}
+
+void attach_comments(CodecMeta& meta, const std::vector<tessar::Comment>& comments) {
+    meta.attach_comments(comments);
+}
 
 }  // namespace tessar_cli::model

@@ -1,11 +1,6 @@
 // The compile model (`CodecMeta`) as the generators and the run loop use it:
-// the one place in this program that names the codec model's passes.
-//
-// The passes of the compile model are not built yet. Until they are, the
-// model is an empty record and the first pass a compilation reaches
-// (`add_types`) fails with `NotImplemented` naming what is missing. When the
-// compile model lands, `CodecMeta` becomes its type and each function below
-// forwards to the pass of the same name.
+// the one place in this program that names the codec model's passes. Each
+// function forwards to the pass of the same name.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +11,7 @@
 #include "tessar/comment.h"
 #include "tessar/context.h"
 #include "tessar/error.h"
+#include "tessar/meta/mod.h"
 #include "tessar/node/spawned.h"
 #include "tessar/syntax/module.h"
 
@@ -25,8 +21,8 @@ using SpawnedType = tessar::node::SpawnedType;
 // A spawned value together with the value its type read from the text.
 using SpawnedValue = tessar::syntax::SpawnedValueRecord;
 
-// Stand-in for the compile model of one compilation.
-struct CodecMeta {};
+// The compile model of one compilation.
+using CodecMeta = tessar::meta::CodecMeta;
 
 namespace model {
 
@@ -42,7 +38,7 @@ tessar::Result<void> add_types(CodecMeta& meta, const std::vector<SpawnedType>& 
 tessar::Result<void> build_values(CodecMeta& meta, const std::vector<SpawnedValue>& values);
 void count_like_present(CodecMeta& meta);
 
-// One CSV line per descriptor appended to `path`; failures are ignored.
+// One CSV line per descriptor appended to `path`; a failure logs a Warn line.
 void dump_types(const CodecMeta& meta, const std::string& name, const std::string& path);
 // Pretty JSON (two blanks) of the descriptor list and of the value list.
 tessar::Result<std::string> types_json(const CodecMeta& meta);
