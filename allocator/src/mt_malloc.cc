@@ -137,7 +137,7 @@ void setup() {
     g.cache_limit[c] = lim < 8 ? 8 : lim > 512 ? 512 : lim;
   }
   void* a = mmap(nullptr, kArenaBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  g.arena = a == MAP_FAILED ? nullptr : (uint8_t*)a;
+  __atomic_store_n(&g.arena, a == MAP_FAILED ? nullptr : (uint8_t*)a, __ATOMIC_RELEASE);
   pthread_key_create(&g.key, cache_release);
   __atomic_store_n(&g.state, 2u, __ATOMIC_RELEASE);
   g.setup_lock.unlock();
@@ -180,8 +180,9 @@ void* slab_carve(unsigned c, uint32_t* count) {
 
 // Class of a block inside the slab range, or 0.
 inline unsigned slab_class_of(const void* p) {
-  const uint64_t off = (uint64_t)p - (uint64_t)g.arena;
-  if (!g.arena || off >= kArenaBytes) return 0;
+  uint8_t* const arena = __atomic_load_n(&g.arena, __ATOMIC_ACQUIRE);
+  const uint64_t off = (uint64_t)p - (uint64_t)arena;
+  if (!arena || off >= kArenaBytes) return 0;
   return __atomic_load_n(&g.slab_class[off / kSlabUnit], __ATOMIC_ACQUIRE);
 }
 
@@ -398,12 +399,19 @@ size_t large_size(const void* p) {
   return n;
 }
 
+// The next allocator's functions, looked up when the first foreign pointer
+// arrives. Two threads may look them up at once and store the same values.
 void resolve_next() {
-  if (g_next.free) return;
-  g_next.realloc = (void* (*)(void*, size_t))dlsym(RTLD_NEXT, "realloc");
-  g_next.usable_size = (size_t(*)(void*))dlsym(RTLD_NEXT, "malloc_usable_size");
+  if (__atomic_load_n(&g_next.free, __ATOMIC_ACQUIRE)) return;
+  ensure_setup();
+  __atomic_store_n(&g_next.realloc, (void* (*)(void*, size_t))dlsym(RTLD_NEXT, "realloc"), __ATOMIC_RELAXED);
+  __atomic_store_n(&g_next.usable_size, (size_t(*)(void*))dlsym(RTLD_NEXT, "malloc_usable_size"),
+                   __ATOMIC_RELAXED);
   __atomic_store_n(&g_next.free, (void (*)(void*))dlsym(RTLD_NEXT, "free"), __ATOMIC_RELEASE);
 }
+inline void (*next_free())(void*) { return __atomic_load_n(&g_next.free, __ATOMIC_ACQUIRE); }
+inline void* (*next_realloc())(void*, size_t) { return __atomic_load_n(&g_next.realloc, __ATOMIC_RELAXED); }
+inline size_t (*next_usable())(void*) { return __atomic_load_n(&g_next.usable_size, __ATOMIC_RELAXED); }
 
 void release(void* p) {
   if (const unsigned c = slab_class_of(p)) return small_free(p, c);
@@ -414,7 +422,7 @@ void release(void* p) {
     return;
   }
   resolve_next();
-  if (g_next.free) g_next.free(p);
+  if (auto f = next_free()) f(p);
 }
 
 size_t usable(const void* p) {
@@ -462,7 +470,8 @@ WUQ_EXPORT size_t WUQ_API(malloc_usable_size)(void* ptr) {
   if (!ptr) return 0;
   if (const size_t n = usable(ptr)) return n;
   resolve_next();
-  return g_next.usable_size ? g_next.usable_size(ptr) : 0;
+  auto f = next_usable();
+  return f ? f(ptr) : 0;
 }
 
 WUQ_EXPORT void* WUQ_API(realloc)(void* ptr, size_t size) {
@@ -475,7 +484,8 @@ WUQ_EXPORT void* WUQ_API(realloc)(void* ptr, size_t size) {
   const size_t old = usable(ptr);
   if (old == 0) {
     resolve_next();
-    return g_next.realloc ? g_next.realloc(ptr, size) : oom();
+    auto f = next_realloc();
+    return f ? f(ptr, size) : oom();
   }
   if (old >= size && (old <= kMtLargest || size > old / 2)) return ptr;
   if (old > kMtLargest && size > kMtLargest) {
