@@ -31,6 +31,11 @@ constexpr uint64_t kSlabUnit = 65536;
 constexpr uint64_t kArenaBytes = 32ull << 30;
 constexpr uint64_t kArenaUnits = kArenaBytes / kSlabUnit;
 constexpr unsigned kLargeBuckets = 4093;
+// Freed own mappings of exactly k * kLargeStep bytes (k = 1 .. kLargeClasses)
+// are kept for reuse, up to kLargeKeep per length.
+constexpr uint64_t kLargeStep = 16384;
+constexpr unsigned kLargeClasses = 64;
+constexpr unsigned kLargeKeep = 16;
 
 struct ThreadCache {
   void* head[kMtClasses];
@@ -65,6 +70,8 @@ struct MtState {
   SpinLock32 large_lock;
   LargeRec* large_hash[kLargeBuckets];
   LargeRec* large_free;
+  uint32_t large_cached[kLargeClasses + 1];
+  uint8_t* large_cache[kLargeClasses + 1][kLargeKeep];
   SpinLock32 pool_lock;
   ThreadCache* pool_free;
   uint8_t slab_class[kArenaUnits];  // class of each 64 KiB unit handed out
@@ -340,12 +347,22 @@ LargeRec* rec_alloc_locked() {
   return r;
 }
 
-void* large_alloc(size_t n, size_t align) {
+void* large_alloc(size_t n, size_t align, bool zero = false) {
   const size_t page = 4096;
   if (n > kMaxRequest - align - page) return oom();
-  const size_t body = (n + page - 1) & ~(page - 1);
+  size_t body = (n + page - 1) & ~(page - 1);
+  ensure_setup();
+  uint8_t* m = nullptr;
+  if (align <= page && body <= kLargeStep * kLargeClasses) {
+    body = (body + kLargeStep - 1) / kLargeStep * kLargeStep;
+    const unsigned k = (unsigned)(body / kLargeStep);
+    g.large_lock.lock();
+    if (g.large_cached[k]) m = g.large_cache[k][--g.large_cached[k]];
+    g.large_lock.unlock();
+    if (m && zero) WUQ_API(memset)(m, 0, body);
+  }
   const size_t len = align > page ? body + align : body;
-  auto* m = (uint8_t*)raw_map(len);
+  if (!m) m = (uint8_t*)raw_map(len);
   if (!m) return oom();
   uint8_t* block = m;
   size_t keep = len;
@@ -356,7 +373,6 @@ void* large_alloc(size_t n, size_t align) {
     m = block;
     keep = body;
   }
-  ensure_setup();
   g.large_lock.lock();
   LargeRec* r = rec_alloc_locked();
   if (!r) {
@@ -418,7 +434,18 @@ void release(void* p) {
   uint8_t* m;
   uint64_t len;
   if (large_take(p, &m, &len)) {
-    munmap(m, len);
+    // Filed by the mapping's own length: one grown or moved by realloc is
+    // kept only when that length is exactly a cached one.
+    if (len % kLargeStep == 0 && len / kLargeStep <= kLargeClasses) {
+      const unsigned k = (unsigned)(len / kLargeStep);
+      g.large_lock.lock();
+      if (g.large_cached[k] < kLargeKeep) {
+        g.large_cache[k][g.large_cached[k]++] = m;
+        m = nullptr;
+      }
+      g.large_lock.unlock();
+    }
+    if (m) munmap(m, len);
     return;
   }
   resolve_next();
@@ -461,8 +488,9 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
 WUQ_EXPORT void* WUQ_API(calloc)(size_t count, size_t size) {
   size_t n;
   if (__builtin_mul_overflow(count, size, &n) || n > kMaxRequest) return oom();
+  if (n > kMtLargest) return large_alloc(n, 0, true);
   void* p = alloc(n);
-  if (p && n <= kMtLargest) WUQ_API(memset)(p, 0, n);
+  if (p) WUQ_API(memset)(p, 0, n);
   return p;
 }
 

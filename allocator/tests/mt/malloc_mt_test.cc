@@ -184,22 +184,28 @@ TEST(MallocMt, ReallocKeepsContentsAcrossEveryKind) {
     have = n;
   }
   wuq_free(p);
-  // A mapping grown in place keeps its whole length usable and goes back as
-  // a whole: reuse after free must not hand out a shorter block.
-  void* g = wuq_malloc(100000);
-  g = wuq_realloc(g, 900000);
-  ASSERT_NE(g, nullptr);
-  EXPECT_GE(wuq_malloc_usable_size(g), 900000u);
-  memset(g, 1, 900000);
-  wuq_free(g);
-  void* h = wuq_malloc(100000);
-  EXPECT_GE(wuq_malloc_usable_size(h), 100000u);
-  memset(h, 2, 100000);
-  wuq_free(h);
+  // Mappings grown or moved by realloc go back under their own length only:
+  // every later block offers its whole usable size (a shorter mapping filed
+  // under a longer length would fault here).
+  for (size_t grow : {size_t{150000}, size_t{163840}, size_t{600000}, size_t{1} << 20}) {
+    void* g = wuq_malloc(100000);
+    g = wuq_realloc(g, grow);
+    ASSERT_NE(g, nullptr);
+    ASSERT_GE(wuq_malloc_usable_size(g), grow);
+    memset(g, 1, wuq_malloc_usable_size(g));
+    wuq_free(g);
+    for (size_t n = 40000; n <= (1u << 20) + 4096; n += 16384) {
+      void* h = wuq_malloc(n);
+      ASSERT_NE(h, nullptr);
+      ASSERT_GE(wuq_malloc_usable_size(h), n);
+      memset(h, 2, wuq_malloc_usable_size(h));
+      wuq_free(h);
+    }
+  }
 }
 
 TEST(MallocMt, CallocZeroesReusedBlocks) {
-  for (size_t n : {size_t{24}, size_t{1000}, size_t{32768}, size_t{200000}}) {
+  for (size_t n : {size_t{24}, size_t{1000}, size_t{32768}, size_t{200000}, size_t{1} << 20}) {
     void* p = wuq_malloc(n);
     memset(p, 0xff, n);
     wuq_free(p);
