@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -37,6 +38,22 @@ constexpr uint64_t kLargeStep = 16384;
 constexpr unsigned kLargeClasses = 64;
 constexpr unsigned kLargeKeep = 16;
 
+// Spin lock that gives up the processor after a few rounds of back-off: on a
+// machine with more runnable threads than cores the holder may be preempted.
+struct MtLock {
+  SpinLock32 l;
+  void lock() {
+    for (unsigned i = 0; !l.try_lock(); i++) {
+      if (i < 8) {
+        spin_backoff();
+      } else {
+        sched_yield();
+      }
+    }
+  }
+  void unlock() { l.unlock(); }
+};
+
 struct ThreadCache {
   void* head[kMtClasses];
   uint32_t count[kMtClasses];
@@ -44,7 +61,7 @@ struct ThreadCache {
 };
 
 struct alignas(64) Central {  // one cache line each
-  SpinLock32 lock;
+  MtLock lock;
   uint32_t count;
   void* head;
 };
@@ -57,22 +74,22 @@ struct LargeRec {
 };
 
 struct MtState {
-  SpinLock32 setup_lock;
+  MtLock setup_lock;
   uint32_t state;  // 0 not set up, 2 ready
   uint32_t atfork_done;
   pthread_key_t key;
   uint8_t* arena;
-  SpinLock32 arena_lock;
+  MtLock arena_lock;
   uint64_t arena_cursor;  // bytes handed out to slabs
   uint32_t size_of[kMtClasses];
   uint32_t cache_limit[kMtClasses];
   Central central[kMtClasses];
-  SpinLock32 large_lock;
+  MtLock large_lock;
   LargeRec* large_hash[kLargeBuckets];
   LargeRec* large_free;
   uint32_t large_cached[kLargeClasses + 1];
   uint8_t* large_cache[kLargeClasses + 1][kLargeKeep];
-  SpinLock32 pool_lock;
+  MtLock pool_lock;
   ThreadCache* pool_free;
   uint8_t slab_class[kArenaUnits];  // class of each 64 KiB unit handed out
 };
