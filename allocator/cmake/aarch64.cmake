@@ -23,5 +23,9 @@ ExternalProject_Add(wuq-aarch64-tests
 add_test(NAME allocator.aarch64-qemu
   COMMAND ${WUQ_QEMU_AARCH64} -cpu neoverse-n1 -L /usr/aarch64-linux-gnu
           ${WUQ_CROSS_DIR}/allocator-tests-aarch64)
+add_test(NAME allocator.aarch64-qemu-mt
+  COMMAND ${WUQ_QEMU_AARCH64} -cpu neoverse-n1 -L /usr/aarch64-linux-gnu
+          ${WUQ_CROSS_DIR}/allocator-mt-tests-aarch64)
+set_tests_properties(allocator.aarch64-qemu-mt PROPERTIES LABELS "allocator;aarch64")
 set_tests_properties(allocator.aarch64-qemu PROPERTIES
   LABELS "allocator;aarch64" ENVIRONMENT "WUQ_COPY_TABLE_SAMPLE=1")

@@ -26,8 +26,14 @@ struct SpinLock {
     return __atomic_exchange_n(&word, (Word)1, __ATOMIC_ACQ_REL) == 0;
   }
   void unlock() {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not model fences; the sequentially consistent
+    // store orders the same.
+    __atomic_store_n(&word, (Word)0, __ATOMIC_SEQ_CST);
+#else
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
     __atomic_store_n(&word, (Word)0, __ATOMIC_RELEASE);
+#endif
   }
   bool held() const { return __atomic_load_n(&word, __ATOMIC_RELAXED) != 0; }
 };

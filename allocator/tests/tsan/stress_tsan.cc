@@ -1,0 +1,81 @@
+// ThreadSanitizer run over the multi-thread entry points (prefixed build):
+// cross-thread frees of checked blocks, short-lived threads, large blocks,
+// realloc and aligned_alloc. Exits non-zero on a wrong block; ThreadSanitizer
+// fails the run on any data race.
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+#include <vector>
+
+extern "C" {
+void* wuq_malloc(size_t);
+void* wuq_calloc(size_t, size_t);
+void* wuq_realloc(void*, size_t);
+void wuq_free(void*);
+void* wuq_aligned_alloc(size_t, size_t);
+size_t wuq_malloc_usable_size(void*);
+}
+
+namespace {
+
+std::atomic<int> g_bad{0};
+
+struct Block {
+  uint8_t* p;
+  size_t n;
+  uint8_t tag;
+};
+
+void churn(int seed, std::vector<std::atomic<Block*>>& slots, int rounds) {
+  std::mt19937 rng(seed);
+  for (int r = 0; r < rounds; r++) {
+    const unsigned kind = rng() % 16;
+    const size_t n = kind == 0 ? 40000 + rng() % 200000 : 1 + rng() % 2000;
+    auto* b = (Block*)wuq_malloc(sizeof(Block));
+    b->tag = (uint8_t)rng();
+    if (kind == 1) {
+      b->p = (uint8_t*)wuq_aligned_alloc((size_t)64 << (rng() % 8), n);
+    } else if (kind == 2) {
+      b->p = (uint8_t*)wuq_calloc(1, n);
+    } else {
+      b->p = (uint8_t*)wuq_malloc(n / 2 + 1);
+      b->p = (uint8_t*)wuq_realloc(b->p, n);
+    }
+    b->n = n;
+    if (!b->p || wuq_malloc_usable_size(b->p) < n) g_bad++;
+    memset(b->p, b->tag, n);
+    Block* old = slots[rng() % slots.size()].exchange(b, std::memory_order_acq_rel);
+    if (old) {
+      for (size_t i = 0; i < old->n; i += 61)
+        if (old->p[i] != old->tag) g_bad++;
+      wuq_free(old->p);
+      wuq_free(old);
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::vector<std::atomic<Block*>> slots(512);
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 8; t++) ts.emplace_back(churn, t + 1, std::ref(slots), 3000);
+  // Short-lived threads next to the churn: their caches go back at exit.
+  for (int i = 0; i < 200; i++) std::thread(churn, 100 + i, std::ref(slots), 20).join();
+  for (auto& t : ts) t.join();
+  for (auto& s : slots)
+    if (Block* b = s.load()) {
+      wuq_free(b->p);
+      wuq_free(b);
+    }
+  if (g_bad.load()) {
+    fprintf(stderr, "%d wrong blocks\n", g_bad.load());
+    return 1;
+  }
+  puts("tsan stress: clean");
+  return 0;
+}
