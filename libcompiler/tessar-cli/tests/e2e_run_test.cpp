@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <string>
+#include <vector>
+
 #include "process.h"
 
 namespace {
@@ -138,32 +141,104 @@ TEST(RunEndToEnd, Gb18030InputIsDecodedBeforeParsing) {
 
 namespace {
 
+const std::string kOther = "Other DEFINITIONS ::= BEGIN\nFlag ::= BOOLEAN\nEND\n";
+
+std::string success_line(const std::string& path) { return "Successfully compiled asn.1 file \"" + path + "\"\n"; }
+
+TEST(RunEndToEnd, PerFileLoopSucceedsUntilTheFirstFailure) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+        int exit_status;
+        std::vector<std::string> compiled;  // success lines, in this order
+        std::vector<std::string> exports;   // directories below exports/
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"two good inputs", {"one.asn", "two.asn"}, 0, {"one.asn", "two.asn"}, {"one", "two"}, ""},
+        {"good then bad", {"one.asn", "bad.asn", "two.asn"}, 1, {"one.asn"}, {"one", "bad"}, kCompileError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir / "one.asn", kModule);
+        write_file(dir / "two.asn", kOther);
+        write_file(dir / "bad.asn", "Demo DEFINITIONS ::= BEGIN\nA ::= INTEGER (\nEND\n");
+        std::vector<std::string> args = {"-i"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        args.insert(args.end(), {"-m", "aper", "cc"});
+        const auto r = run_cli(args, dir.path());
+        EXPECT_EQ(r.exit_status, c.exit_status) << r.out;
+        EXPECT_EQ(r.err, c.err);
+        std::size_t at = 0;
+        for (const auto& path : c.compiled) {
+            at = r.out.find(success_line(path), at);
+            EXPECT_NE(at, std::string::npos) << path << "\n" << r.out;
+        }
+        EXPECT_EQ(count_lines_with(r.out, "Successfully compiled"), static_cast<int>(c.compiled.size())) << r.out;
+        for (const auto& d : c.exports) {
+            EXPECT_TRUE(fs::is_directory(dir / "exports" / d)) << d;
+        }
+        for (const auto& d : c.compiled) {
+            EXPECT_TRUE(fs::is_regular_file(dir / "exports" / fs::path(d).stem() / "codec_tables.c")) << d;
+        }
+        if (c.exit_status != 0) {
+            EXPECT_FALSE(fs::exists(dir / "exports" / "two"));  // after the failure: never touched
+        }
+    }
+}
+
 TEST(RunEndToEnd, MergeModePrintsSuccessLinesWhileMerging) {
     TempDir dir;
     write_file(dir / "one.asn", kModule);
-    write_file(dir / "two.asn", "Other DEFINITIONS ::= BEGIN\nFlag ::= BOOLEAN\nEND\n");
+    write_file(dir / "two.asn", kOther);
     const auto r = run_cli({"-i", "one.asn", "two.asn", "-m", "aper", "--merge", "a/b/c", "-D", "cc"}, dir.path());
-    const auto first = r.out.find("Successfully compiled asn.1 file \"one.asn\"\n");
-    const auto second = r.out.find("Successfully compiled asn.1 file \"two.asn\"\n");
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const auto first = r.out.find(success_line("one.asn"));
+    const auto second = r.out.find(success_line("two.asn"));
+    const auto info = r.out.find(kInfoTag + "Due to \"--merge\" options, result files dumped to directory \"a/b/c\" (");
     ASSERT_NE(first, std::string::npos) << r.out;
     ASSERT_NE(second, std::string::npos) << r.out;
+    ASSERT_NE(info, std::string::npos) << r.out;
     EXPECT_LT(first, second);
-    EXPECT_TRUE(fs::is_directory(dir / "exports" / "a" / "b" / "c"));
+    EXPECT_LT(second, info);
+    const fs::path out = dir / "exports" / "a" / "b" / "c";
+    EXPECT_TRUE(fs::is_regular_file(out / "codec_tables.c"));
+    EXPECT_FALSE(fs::exists(dir / "exports" / "one"));
+    EXPECT_FALSE(fs::exists(dir / "exports" / "two"));
     // Only the last input's parse result stays.
-    const std::string dump = read_file(dir / "exports" / "a" / "b" / "c" / "debug.syntax.parsed.txt");
+    const std::string dump = read_file(out / "debug.syntax.parsed.txt");
     EXPECT_NE(dump.find("Other DEFINITIONS"), std::string::npos);
     EXPECT_EQ(dump.find("Demo DEFINITIONS"), std::string::npos);
-    if (r.exit_status == 0) {
-        EXPECT_EQ(count_lines_with(r.out, kInfoTag + "Due to \"--merge\" options, result files dumped to directory "
-                                                     "\"a/b/c\" ("),
-                  1);
-        EXPECT_TRUE(r.err.empty());
-    } else {
-        // The generation stops where a later stage is not built yet.
-        EXPECT_EQ(r.exit_status, 1);
-        EXPECT_EQ(r.err, kCompileError);
-        EXPECT_NE(r.out.find("not built yet"), std::string::npos) << r.out;
-    }
+}
+
+TEST(RunEndToEnd, IrWritesThePhase1Dumps) {
+    TempDir dir;
+    write_file(dir / "m.asn", kModule);
+    const auto r = run_cli({"-i", "m.asn", "-m", "aper", "-r", "cc"}, dir.path());
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    const std::string types = read_file(dir / "exports" / "m" / "phase1.type.json");
+    ASSERT_EQ(types.rfind("[\n  {\n", 0), 0u) << types.substr(0, 200);
+    EXPECT_EQ(types.back(), ']');  // no trailing newline
+    EXPECT_NE(types.find("\"name\": \"Pair\""), std::string::npos);
+    EXPECT_NE(types.find("\"name\": \"Small\""), std::string::npos);
+    EXPECT_EQ(read_file(dir / "exports" / "m" / "phase1.value.json"), "[]");
+}
+
+TEST(RunEndToEnd, DumpTypesAppendsAcrossRuns) {
+    TempDir dir;
+    write_file(dir / "one.asn", kModule);
+    write_file(dir / "two.asn", kOther);
+    const auto first = run_cli({"-i", "one.asn", "-m", "aper", "--dump-types", "types.csv", "cc"}, dir.path());
+    ASSERT_EQ(first.exit_status, 0) << first.out;
+    const std::string after_first = read_file(dir / "types.csv");
+    EXPECT_NE(after_first.find("one,\"Pair\"\n"), std::string::npos) << after_first;
+    EXPECT_NE(after_first.find("one,\"Small\"\n"), std::string::npos) << after_first;
+    EXPECT_EQ(count_lines_with(after_first, "one,\""), count_lines_with(after_first, ""));
+    const auto second = run_cli({"-i", "two.asn", "-m", "aper", "--dump-types", "types.csv", "cc"}, dir.path());
+    ASSERT_EQ(second.exit_status, 0) << second.out;
+    EXPECT_EQ(read_file(dir / "types.csv"), after_first + "two,\"Flag\"\n");
 }
 
 TEST(RunEndToEnd, MergeValueNamingAFileUsesItsStemForTheDirectory) {
