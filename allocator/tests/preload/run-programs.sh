@@ -9,6 +9,8 @@ mode=${3:-quick}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pre() { LD_PRELOAD="$lib" "$@"; }
+# shellcheck source=common.sh
+. "$(dirname "$0")/common.sh"
 
 echo "== probe"
 pre "$probe"
@@ -36,22 +38,7 @@ else
   echo "python3 test modules not installed; skipped"
 fi
 
-echo "== gcc compiles a large file to the same object"
-funcs=$([ "$mode" = quick ] && echo 300 || echo 6000)
-python3 - "$work/big.c" "$funcs" <<'PY'
-import sys
-path, n = sys.argv[1], int(sys.argv[2])
-with open(path, "w") as f:
-    f.write("#include <string.h>\nstruct s { int a[16]; char name[32]; double d; };\n")
-    for i in range(n):
-        f.write(f"int f{i}(struct s *p, int x) {{ int r = x * {i % 97 + 1};\n"
-                f"  for (int k = 0; k < 16; k++) r += p->a[k] ^ (k * {i % 13});\n"
-                f"  if (r & 1) memcpy(p->name, \"n{i}\", {len(str(i)) + 2});\n"
-                f"  switch (r % 5) {{ case 0: return r; case 1: return r + {i}; default: return (int)(p->d * r); }} }}\n")
-PY
-gcc -O2 -c "$work/big.c" -o "$work/plain.o"
-pre gcc -O2 -c "$work/big.c" -o "$work/preloaded.o"
-cmp "$work/plain.o" "$work/preloaded.o"
+gcc_same_object "$work" "$mode"
 
 echo "== git gc and fsck with one thread"
 commits=$([ "$mode" = quick ] && echo 40 || echo 600)
