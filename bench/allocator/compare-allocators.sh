@@ -6,14 +6,9 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 min_time=${2:-0.3}
 bin="$build/bench/allocator/bench-alloc-workloads"
-libdir=/usr/lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
-declare -A libs=(
-  [glibc]=""
-  [jemalloc]="$libdir/libjemalloc.so.2"
-  [tcmalloc]="$libdir/libtcmalloc.so.4"
-  [mimalloc]="$libdir/libmimalloc.so.2"
-  [wuqmalloc]="$build/allocator/libwuqmalloc.so"
-)
+# shellcheck source=peers.sh
+. "$(dirname "$0")/peers.sh"
+libs[wuqmalloc]="$build/allocator/libwuqmalloc.so"
 order=(glibc jemalloc tcmalloc mimalloc wuqmalloc)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
