@@ -1,0 +1,159 @@
+// The bundled example end to end through scripts/run-example: tessar-cli
+// compiles examples/demo.asn, the system compiler builds examples/demo.c with
+// the generated files against liborvane (the build tree's, or an installed
+// copy found through pkg-config), and the program encodes, prints and decodes
+// a SetupRequest. Erlang's asn1 checks the bytes independently.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "erlang_reference.h"
+
+namespace fs = std::filesystem;
+using tessar_interop::run_command;
+using tessar_interop::quoted;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char tmpl[] = "/tmp/tessar-example-XXXXXX";
+        if (mkdtemp(tmpl)) path = tmpl;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+struct ExampleRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs scripts/run-example with `args`, writing exports/ below `work`.
+ExampleRun run_example(const std::string &args, const fs::path &work)
+{
+    fs::path script = fs::path(TESSAR_SOURCE_DIR) / "scripts" / "run-example";
+    std::string cmd = "TESSAR_EXAMPLE_DIR=" + quoted(work.string()) +
+                      " CFLAGS=" + quoted(TESSAR_EXAMPLE_CFLAGS) + " " +
+                      quoted(script.string()) + " " + args + " 2>&1";
+    ExampleRun r;
+    r.out = run_command(cmd, &r.status);
+    return r;
+}
+
+// The decoded fields the demo must print, in order.
+const char *const kDecodedLines[] = {
+    "  initiatingMessage procedureCode 1 criticality reject\n",
+    "  setupRequest, 4 protocol IEs\n",
+    "    IE id 10 criticality reject\n      nodeID 0abcdef (28 bits)\n",
+    "    IE id 11 criticality ignore\n      nodeName \"demo-node-1\"\n",
+    "    IE id 12 criticality reject\n      cellList, 2 cells\n",
+    "        cell 0: cellIdentity 00010203 tac 100 barred FALSE\n",
+    "        cell 1: cellIdentity 0a0b0c0d tac 65535\n",
+    "    IE id 15 criticality ignore\n      bearerList, 1 bearers\n",
+    "        bearer 0: bearerID 5 maxBitRateDL 10000000000 maxBitRateUL 50000000\n",
+    "decode(encode(x)) == x\n",
+};
+
+// Checks a successful run and returns the hex line of the encoding.
+std::string expect_demo_output(const ExampleRun &r)
+{
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string header = "Demo-PDU in aligned PER, ";
+    size_t at = r.out.find(header);
+    EXPECT_NE(at, std::string::npos) << r.out;
+    if (at == std::string::npos) return "";
+    size_t line = r.out.find('\n', at) + 1;
+    std::string hex = r.out.substr(line, r.out.find('\n', line) - line);
+    EXPECT_FALSE(hex.empty());
+    for (char c : hex) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << hex;
+    EXPECT_NE(r.out.find(std::to_string(hex.size() / 2) + " octets"), std::string::npos) << r.out;
+    size_t from = line;
+    for (const char *expected : kDecodedLines) {
+        size_t found = r.out.find(expected, from);
+        EXPECT_NE(found, std::string::npos) << "missing, in order: " << expected << "in\n" << r.out;
+        if (found != std::string::npos) from = found;
+    }
+    return hex;
+}
+
+// The demo message in Erlang's asn1 notation (values as maps).
+const char *kErlangValue =
+    "{initiatingMessage, #{procedureCode => 1, criticality => reject, value => {setupRequest, "
+    "#{protocolIEs => ["
+    "#{id => 10, criticality => reject, value => <<16#0ABCDEF:28>>},"
+    "#{id => 11, criticality => ignore, value => \"demo-node-1\"},"
+    "#{id => 12, criticality => reject, value => ["
+    "#{cellIdentity => <<0,1,2,3>>, tac => 100, barred => false},"
+    "#{cellIdentity => <<10,11,12,13>>, tac => 65535}]},"
+    "#{id => 15, criticality => ignore, value => ["
+    "#{bearerID => 5, maxBitRateDL => 10000000000, maxBitRateUL => 50000000}]}"
+    "]}}}}";
+
+std::string upper(std::string s)
+{
+    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+TEST(Example, BuildTreeEncodesAndDecodesTheMessage)
+{
+    TempDir work;
+    ASSERT_FALSE(work.path.empty());
+    ExampleRun r = run_example(quoted(TESSAR_BINARY_DIR), work.path);
+    expect_demo_output(r);
+    for (const char *f : { "codec_tables.c", "codec_interfaces.h", "codec_index.h", "demo" })
+        EXPECT_TRUE(fs::exists(work.path / "exports" / "demo" / f)) << f;
+}
+
+TEST(Example, ErlangAgreesOnTheBytes)
+{
+    if (!tessar_interop::erlang_available()) GTEST_SKIP() << "erl/escript not found: Erlang cross-check skipped";
+    TempDir work;
+    ASSERT_FALSE(work.path.empty());
+    std::string hex = expect_demo_output(run_example(quoted(TESSAR_BINARY_DIR), work.path));
+    ASSERT_FALSE(hex.empty());
+    tessar_interop::ErlangReference erl(fs::path(TESSAR_SOURCE_DIR) / "examples" / "demo.asn", "per");
+    ASSERT_EQ(erl.prepare(), "");
+    auto answers = erl.run({ erl.encode_request("Demo-PDU", kErlangValue),
+                             erl.decodes_to_request("Demo-PDU", hex, kErlangValue) });
+    ASSERT_TRUE(answers[0].ok) << answers[0].text;
+    EXPECT_EQ(upper(answers[0].text), upper(hex));
+    EXPECT_TRUE(answers[1].ok) << answers[1].text;
+}
+
+TEST(Example, InstalledCopyBuildsThroughPkgConfig)
+{
+    TempDir prefix, work;
+    ASSERT_FALSE(prefix.path.empty());
+    ASSERT_FALSE(work.path.empty());
+    int status = -1;
+    std::string out = run_command(quoted(TESSAR_CMAKE_COMMAND) + " --install " +
+                                      quoted(TESSAR_BINARY_DIR) + " --prefix " +
+                                      quoted(prefix.path.string()) + " 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const char *f : { "bin/tessar-cli", "lib/liborvane.so", "lib/libwuqmalloc.so",
+                           "lib/libwuqmallocmt.so", "lib/pkgconfig/orvane.pc",
+                           "include/orvane/asn_codec_types.h", "include/orvane/asn_codec_api.h",
+                           "include/orvane/asn_per_enc.h", "include/orvane/asn_per_dec.h" })
+        EXPECT_TRUE(fs::exists(prefix.path / f)) << f << " not installed:\n" << out;
+    ExampleRun r = run_example("--installed " + quoted(prefix.path.string()), work.path);
+    expect_demo_output(r);
+    // The program runs on the installed library, not on the build tree's.
+    std::string libs = run_command("ldd " + quoted((work.path / "exports/demo/demo").string()));
+    size_t line = libs.find("liborvane.so => ");
+    ASSERT_NE(line, std::string::npos) << libs;
+    std::string resolved = libs.substr(line + 16, libs.find(' ', line + 16) - line - 16);
+    EXPECT_EQ(fs::canonical(resolved), fs::canonical(prefix.path / "lib/liborvane.so")) << libs;
+}
