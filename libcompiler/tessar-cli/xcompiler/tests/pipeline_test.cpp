@@ -106,10 +106,12 @@ struct Pipeline : testing::Test {
         return run_program(argv) == 0;
     }
 
+    pipeline::Model model;
+
     // Generates the module in full mode and compiles every file.
     void generate_and_compile(const std::string& text, EncodeMethod method, const std::string& ns,
                               EnumCType enum_ctype = EnumCType::Enum) {
-        auto model = pipeline::build(text, method);
+        model = pipeline::build(text, method);
         if (model.error.find("should have been expanded") != std::string::npos) {
             GTEST_SKIP() << "information object classes are not expanded by the syntax model yet: " << model.error;
         }
@@ -198,10 +200,20 @@ TEST_F(Pipeline, OneIeTypeUnderTwoIds) {
 }
 
 struct CorpusPipeline : Pipeline {
+    // Full mode with values and test cases, then the default mode's tables.
     void run(const char* name, EncodeMethod method, const char* ns) {
         const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
         if (!fs::exists(path)) GTEST_SKIP() << "corpus module missing: " << path;
         generate_and_compile(slurp(path), method, ns);
+        if (HasFailure() || IsSkipped()) return;  // keeps the full-mode files for a look
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ExportContext ctx(ns, dir, method);
+        auto r = export_model(*model.meta, ctx, ExportSettings{});
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_FALSE(fs::exists(dir / "codec_interfaces.h"));
+        EXPECT_TRUE(compiles(dir / "codec_tables.c"));
+        EXPECT_TRUE(compiles(dir / "codec_tables.c", {"-DASN_DDL_DEBUG"}));
     }
 };
 
