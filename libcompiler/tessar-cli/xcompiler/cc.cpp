@@ -1,7 +1,5 @@
 #include "xcompiler/cc.h"
 
-#include <type_traits>
-
 #include "fatal.h"
 #include "xcompiler/cc_export.h"
 #include "xcompiler/limits.h"
@@ -10,28 +8,6 @@
 #include "tessar-log/log.h"
 
 namespace tessar_cli::cc {
-
-namespace {
-
-// The run loop's `CodecMeta` becomes the compile model of tessar/meta when
-// the driver wires it; until then it is a stand-in without passes. These two
-// helpers act on the real model and leave the stand-in alone.
-template <class M>
-void install_style(M& meta, std::unique_ptr<tessar::meta::NamingStyle>& style) {
-    if constexpr (requires { meta.set_style(std::move(style)); }) meta.set_style(std::move(style));
-}
-
-template <class M>
-tessar::Result<void> export_meta(const M& meta, const ExportContext& ctx, const ExportSettings& settings) {
-    if constexpr (std::is_same_v<M, tessar::meta::CodecMeta>) {
-        return export_model(meta, ctx, settings);
-    } else {
-        return tessar::Err{model::not_built_yet(__FILE__, __LINE__,
-                                                "not built yet: the compile model in the run loop (CodecMeta)")};
-    }
-}
-
-}  // namespace
 
 const char* mode_name(Mode m) { return m == Mode::Full ? "Full" : "NoInf"; }
 
@@ -137,8 +113,7 @@ CcGenerator::CcGenerator(const Config& c)
     if (settings_.limits_fpath) limits = read_limits_file(*settings_.limits_fpath);
     additional_includes_ = std::move(limits.includes);
     // The abbreviation tables and the prefix serve only the Rust style.
-    style_ = std::make_unique<CcStyle>(std::move(limits.names));
-    install_style(*meta_, style_);
+    meta_->set_style(std::make_unique<CcStyle>(std::move(limits.names)));
 }
 
 tessar::Result<void> CcGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
@@ -162,7 +137,7 @@ tessar::Result<void> CcGenerator::export_(const ExportContext& ctx) {
     settings.enum_ctype = settings_.enum_ctype;
     settings.additional_includes = additional_includes_;
     settings.try_compile_dir = settings_.try_compile_dir;
-    return export_meta(*meta_, ctx, settings);
+    return export_model(*meta_, ctx, settings);
 }
 
 }  // namespace tessar_cli::cc

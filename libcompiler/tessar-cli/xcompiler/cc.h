@@ -76,8 +76,6 @@ private:
     Settings settings_;
     // The limits file's "names" live in the style; its "includes" here.
     std::vector<std::string> additional_includes_;
-    // The naming style, until the compile model takes it.
-    std::unique_ptr<tessar::meta::NamingStyle> style_;
 };
 
 }  // namespace tessar_cli::cc
