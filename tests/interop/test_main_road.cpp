@@ -59,11 +59,20 @@ std::vector<uint8_t> unhex(const std::string &s)
 }
 
 // Decoded values start zeroed, so that parts the decoder does not write
-// compare equal with the zeroed value the fill started from.
+// compare equal with the zeroed value the fill started from...
 void *zeroed_alloc(AsnBufferPool *pool, uint32_t size)
 {
     void *p = AsnAllocBuffer(pool, size);
     if (p) std::memset(p, 0, size);
+    return p;
+}
+
+// ...or start as garbage, which the decoder must overwrite wherever the value
+// says something (presence bits, counts, choice indexes, members).
+void *poisoned_alloc(AsnBufferPool *pool, uint32_t size)
+{
+    void *p = AsnAllocBuffer(pool, size);
+    if (p) std::memset(p, 0xA5, size);
     return p;
 }
 
@@ -84,7 +93,6 @@ protected:
             GTEST_SKIP() << "erl/escript not found: install erlang-base and erlang-asn1";
         ctx_ = InteropCreate(suite_);
         ASSERT_NE(ctx_, nullptr);
-        CodecRegAllocator(ctx_, suite_->protocol->protocolId, zeroed_alloc, AsnFreeBuffer);
     }
     void TearDown() override { CodecDestroy(ctx_); }
 
@@ -122,24 +130,30 @@ TEST_P(MainRoad, BytesAndValuesMatchErlang)
     else
         EXPECT_EQ(ours, theirs);
 
-    // Erlang's bytes decode to the value that was filled, which encodes to our bytes again.
+    // Erlang's bytes decode to the value that was filled (compared byte for
+    // byte where the decoder's memory started zeroed), which encodes to our
+    // bytes again (also where it started as garbage).
     std::vector<uint8_t> in = unhex(theirs);
-    void *decoded = nullptr;
-    uint16_t index = 0;
-    uint32_t rc = InteropDecode(ctx_, suite_, msg_, in.data(), (uint32_t)in.size(), &decoded, &index);
-    EXPECT_EQ(rc, 0u) << "decode of Erlang's " << theirs;
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(index, msg_->msgIndex);
-    if (rc == 0) {
-        std::string diff;
-        for (uint32_t i = 0; i < msg_->size && diff.size() < 400; ++i) {
-            uint8_t got = static_cast<const uint8_t *>(decoded)[i];
-            if (got != value[i]) diff += " @" + std::to_string(i) + ":" + hex(&value[i], 1) + "->" + hex(&got, 1);
+    for (bool zeroed : { true, false }) {
+        SCOPED_TRACE(zeroed ? "decoding into zeroed memory" : "decoding into garbage");
+        CodecRegAllocator(ctx_, suite_->protocol->protocolId, zeroed ? zeroed_alloc : poisoned_alloc, AsnFreeBuffer);
+        void *decoded = nullptr;
+        uint16_t index = 0;
+        uint32_t rc = InteropDecode(ctx_, suite_, msg_, in.data(), (uint32_t)in.size(), &decoded, &index);
+        EXPECT_EQ(rc, 0u) << "decode of Erlang's " << theirs;
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(index, msg_->msgIndex);
+        if (rc == 0 && zeroed) {
+            std::string diff;
+            for (uint32_t i = 0; i < msg_->size && diff.size() < 400; ++i) {
+                uint8_t got = static_cast<const uint8_t *>(decoded)[i];
+                if (got != value[i]) diff += " @" + std::to_string(i) + ":" + hex(&value[i], 1) + "->" + hex(&got, 1);
+            }
+            EXPECT_EQ(diff, "") << "decoded value differs from the filled one (offset:filled->decoded)";
         }
-        EXPECT_EQ(diff, "") << "decoded value differs from the filled one (offset:filled->decoded)";
-        EXPECT_EQ(encode(decoded), ours);
+        if (rc == 0) EXPECT_EQ(encode(decoded), ours);
+        InteropFree(ctx_, suite_, decoded);
     }
-    InteropFree(ctx_, suite_, decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, MainRoad, ::testing::ValuesIn(kNames), [](const auto &info) {
