@@ -1,6 +1,7 @@
 #include "tessar/meta/builder.h"
 
 #include <algorithm>
+#include <map>
 
 #include "tessar/meta/logging.h"
 #include "tessar-log/debug.h"
@@ -79,19 +80,49 @@ CodecMember CodecMember::from_node(const TypeNodeMember& m, const std::string& r
     return c;
 }
 
-CodecMember CodecMember::for_object(const std::string& type_name, const std::string& key_name, std::uint16_t key,
-                                    std::uint16_t position) {
+namespace {
+
+// "id-" dropped wherever it occurs, then the first letter lower-cased.
+std::string object_member_name(const std::string& text) {
     std::string name;
-    for (std::size_t i = 0; i < type_name.size();) {
-        if (type_name.compare(i, 3, "id-") == 0) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 3, "id-") == 0) {
             i += 3;
         } else {
-            name += type_name[i++];
+            name += text[i++];
         }
     }
+    return lower_first(std::move(name));
+}
+
+std::map<std::string, std::size_t> name_counts(const std::vector<CodecMember>& members) {
+    std::map<std::string, std::size_t> n;
+    for (const auto& m : members) ++n[m.name];
+    return n;
+}
+
+// An object set may carry one type under several ids; the alternatives then
+// share the name taken from the type and would collide in the generated code.
+// Every alternative whose name is shared takes its name from its id instead;
+// any name still shared gets the object's position in the set appended.
+void make_object_names_unique(std::vector<CodecMember>& members) {
+    auto counts = name_counts(members);
+    for (auto& m : members) {
+        if (counts[m.name] > 1) m.name = object_member_name(std::get<0>(*m.objkey));
+    }
+    counts = name_counts(members);
+    for (auto& m : members) {
+        if (counts[m.name] > 1) m.name += "-" + std::to_string(std::get<2>(*m.objkey));
+    }
+}
+
+}  // namespace
+
+CodecMember CodecMember::for_object(const std::string& type_name, const std::string& key_name, std::uint16_t key,
+                                    std::uint16_t position) {
     CodecMember c;
     c.refname = type_name;
-    c.name = lower_first(std::move(name));
+    c.name = object_member_name(type_name);
     c.objkey = CodecObjKey{key_name, key, position};
     return c;
 }
@@ -379,6 +410,7 @@ Result<std::size_t, Error> DescBuilder::build_open_type(const std::string& name,
     } else if (std::holds_alternative<TypeNodeObjCstr::ValueCstr>(constraint.kind)) {
         return Err{Error::Impossible("type " + name + ": unexpected constraint: " + tessar_log::debug_text(constraint))};
     }
+    make_object_names_unique(d.members);
 
     return push(std::move(d));
 }

@@ -332,6 +332,32 @@ TEST(DescBuilder, OpenTypes) {
     EXPECT_TRUE(all[0].members.empty());
 }
 
+// Fault mend: one type under several ids of one object set would give the
+// alternatives one name; shared names are taken from the ids instead, and a
+// name still shared gets the object's position.
+TEST(DescBuilder, OpenTypeAlternativesOfOneTypeUnderSeveralIds) {
+    TypeNode value_field = ref("*");
+    value_field.constraint.obj_cstr = TypeNodeObjCstr{TypeNodeObjCstr::TypeCstr{{
+        {value(0, "id-UE-ID"), "UE-ID"},
+        {value(1, "id-Cause"), "Cause"},
+        {value(2, "id-UE-ID-2"), "UE-ID"},
+        {value(3, "id-Old"), "Old"},
+        {value(4, "id-Old"), "Old"},
+        {value(5, "id-Extra"), "Cause"},
+        {value(6, "id-More"), "Extra"},
+    }}};
+    auto all = build_ok({spawned("IE", seq({member("value", value_field)})), spawned("UE-ID", def(BuiltinKind::Integer)),
+                         spawned("Cause", def(BuiltinKind::Integer)), spawned("Old", def(BuiltinKind::Null)),
+                         spawned("Extra", def(BuiltinKind::Null))});
+    std::vector<std::string> names, refnames;
+    for (const auto& m : find(all, "IE::value").members) {
+        names.push_back(m.name);
+        refnames.push_back(m.refname);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"uE-ID", "cause", "uE-ID-2", "old-3", "old-4", "extra-5", "extra-6"}));
+    EXPECT_EQ(refnames, (std::vector<std::string>{"UE-ID", "Cause", "UE-ID", "Old", "Old", "Cause", "Extra"}));
+}
+
 TEST(DescBuilder, OpenTypeFailures) {
     TypeNode bare = ref("*");
     std::vector<std::string> lines;

@@ -163,6 +163,40 @@ TEST_F(Pipeline, BundledExample) {
     generate_and_compile(slurp(fs::path(TESSAR_SOURCE_DIR) / "examples" / "demo.asn"), EncodeMethod::Aper, "demo");
 }
 
+// Fault mend: one IE type under two ids of one object set. The open type's
+// alternatives are named after the ids, so the header has no duplicate macro
+// or union member.
+constexpr const char* kSharedIeType = R"(Shared DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+id-UE-ID INTEGER ::= 0
+id-UE-ID-2 INTEGER ::= 1
+id-Cause INTEGER ::= 2
+UE-ID ::= INTEGER (0..4095)
+Cause ::= ENUMERATED { busy, gone, ... }
+IES ::= CLASS { &id INTEGER (0..65535) UNIQUE, &Value }
+WITH SYNTAX { ID &id TYPE &Value }
+Field {IES : Set} ::= SEQUENCE {
+    id IES.&id ({Set}),
+    value IES.&Value ({Set}{@id})
+}
+Request ::= SEQUENCE (SIZE (0..8)) OF Field {{RequestIEs}}
+RequestIEs IES ::= {
+    { ID id-UE-ID TYPE UE-ID } |
+    { ID id-Cause TYPE Cause } |
+    { ID id-UE-ID-2 TYPE UE-ID },
+    ...
+}
+END
+)";
+
+TEST_F(Pipeline, OneIeTypeUnderTwoIds) {
+    generate_and_compile(kSharedIeType, EncodeMethod::Aper, "shared");
+    const std::string inf = slurp(dir / "codec_interfaces.h");
+    for (const char* text : {"_UE_ID 1\n", "_CAUSE 2\n", "_UE_ID_2 3\n", "        UE_ID uE_ID;\n",
+                             "        Cause cause;\n", "        UE_ID uE_ID_2;\n"}) {
+        EXPECT_NE(inf.find(text), std::string::npos) << text << "\n" << inf;
+    }
+}
+
 struct CorpusPipeline : Pipeline {
     void run(const char* name, EncodeMethod method, const char* ns) {
         const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
@@ -172,14 +206,11 @@ struct CorpusPipeline : Pipeline {
 };
 
 TEST_F(CorpusPipeline, S1apInAlignedPer) {
-    // Known fault, not mended yet: an IE type that one object set carries under
-    // two ids (MME-UE-S1AP-ID under id-MME-UE-S1AP-ID and id-MME-UE-S1AP-ID-2)
-    // gives the open type two alternatives of one C name, so the header
-    // redefines a macro and a union member.
-    GTEST_SKIP() << "open-type alternatives of one IE type under two ids share a C name";
     run("s1ap_14_4_0.asn", EncodeMethod::Aper, "s1ap_14_4_0");
 }
 
 TEST_F(CorpusPipeline, RrcInUnalignedPer) { run("rrc_8_6_0.asn", EncodeMethod::Uper, "rrc_8_6_0"); }
+
+TEST_F(CorpusPipeline, LppInUnalignedPer) { run("lpp_14_3_0.asn", EncodeMethod::Uper, "lpp_14_3_0"); }
 
 }  // namespace
