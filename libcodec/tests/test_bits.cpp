@@ -111,6 +111,38 @@ TEST(Bits, WritersKeepNeighbouringBits)
     EXPECT_EQ(pos, 20u);
 }
 
+// The field writer behind the unaligned whole numbers, against a bit-by-bit
+// model: every width at every position of a 40-octet buffer, over a
+// background of ones and of zeros, so both the eight-octet word path (within
+// one word and across two) and the path near the end are taken.
+TEST(Bits, FieldWriterAtEveryPositionAndWidth)
+{
+    const size_t size = 40;
+    for (uint8_t fill : { 0x00, 0xFF }) {
+        for (uint32_t n = 1; n <= 32; n++) {
+            const uint32_t ub = n == 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+            const uint32_t value = 0x9E3779B9u & ub;
+            for (uint32_t pos = 0; pos + n <= size * 8; pos++) {
+                Stream s(size, fill);
+                std::vector<uint8_t> want(size, fill);
+                for (uint32_t i = 0; i < n; i++) {
+                    uint32_t bit = (value >> (n - 1 - i)) & 1u, at = pos + i;
+                    uint8_t m = (uint8_t)(0x80u >> (at & 7u));
+                    want[at >> 3] = bit ? (uint8_t)(want[at >> 3] | m) : (uint8_t)(want[at >> 3] & ~m);
+                }
+                uint32_t next = 0;
+                ASSERT_EQ(AsnPerPutInt(&s.s, pos, &next, value, 0, ub, 0, 0), 0u) << n << " bits at " << pos;
+                EXPECT_EQ(next, pos + n);
+                ASSERT_EQ(hex(s.bytes.data(), size), hex(want.data(), size)) << n << " bits at " << pos;
+            }
+            Stream full(size, fill);
+            uint32_t next = 7;
+            EXPECT_EQ(AsnPerPutInt(&full.s, size * 8 - n + 1, &next, value, 0, ub, 0, 0), ASN_ERR_BUF_FULL);
+            EXPECT_EQ(next, 7u);
+        }
+    }
+}
+
 TEST(Bits, FlagBitRule)
 {
     // A BOOLEAN at the end of the input reads FALSE without moving.
