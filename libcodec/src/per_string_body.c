@@ -152,10 +152,15 @@ uint32_t AsnPerGetBitStrArr(AsnBitStream *stream, uint8_t *dst, uint32_t *bits, 
     if (!asn_fits(stream, end, 0)) return ASN_ERR_DEC_RANGE;
     uint32_t n = len < cap ? len : cap;
     uint32_t whole = n / 8u, rest = n % 8u, v;
-    for (uint32_t i = 0; i < whole; i++) {
-        AsnPerReadBits(stream, 8, &v);
-        dst[i] = (uint8_t)v;
+    const uint8_t *in = stream->buf + (stream->bitPos >> 3);
+    uint32_t sh = stream->bitPos & 7u;
+    /* whole octets straight from the input (all inside it: end was checked) */
+    if (sh == 0) {
+        if (asn_copy(dst, whole, in, whole)) return ASN_ERR_BUF_END;
+    } else {
+        for (uint32_t i = 0; i < whole; i++) dst[i] = (uint8_t)((in[i] << sh) | (in[i + 1] >> (8u - sh)));
     }
+    stream->bitPos += 8u * whole;
     if (rest) {
         AsnPerReadBits(stream, rest, &v);
         dst[whole] = (uint8_t)(v << (8u - rest));
@@ -335,6 +340,14 @@ uint32_t AsnPerGetknownMultiCharStrArr(AsnBitStream *stream, AsnBitStream *dest,
 {
     if (b == 0 || b > 32 || !asn_fits(stream, stream->bitPos, (uint64_t)count * b)) return ASN_ERR_BUF_END;
     uint32_t fill = dest->bitPos / 8u, v;
+    if (b == 8 && (stream->bitPos & 7u) == 0) {
+        /* octet-aligned octets: copy what fits, skip the rest */
+        uint32_t room = fill < dest->size ? dest->size - fill : 0, n = count < room ? count : room;
+        if (asn_copy(dest->buf + fill, room, stream->buf + (stream->bitPos >> 3), n)) return ASN_ERR_BUF_END;
+        stream->bitPos += 8u * count;
+        dest->bitPos = (fill + n) * 8u;
+        return 0;
+    }
     for (uint32_t i = 0; i < count; i++) {
         AsnPerReadBits(stream, b, &v);
         if (fill < dest->size) dest->buf[fill++] = (uint8_t)v;
