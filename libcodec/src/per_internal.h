@@ -62,6 +62,19 @@ static inline uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, u
     return 0;
 }
 
+/* AsnPerReadBits with its common case inline: 1 to 25 bits with four octets
+ * of input left from the position. */
+static inline uint32_t asn_read_bits(AsnBitStream *s, uint32_t n, uint32_t *out)
+{
+    uint32_t pos = s->bitPos;
+    if (n - 1u < 25u && (uint64_t)pos + 32u <= asn_end_bits(s)) {
+        *out = (asn_load_be32(s->buf + (pos >> 3)) << (pos & 7u)) >> (32u - n);
+        s->bitPos = pos + n;
+        return 0;
+    }
+    return AsnPerReadBits(s, n, out);
+}
+
 /* Writer alignment (APER): clears the pad bits; 0 or ASN_ERR_BUF_FULL. */
 static inline uint32_t asn_put_align(AsnBitStream *s, uint32_t *pos, uint8_t aligned)
 {
