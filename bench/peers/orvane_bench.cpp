@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,17 +85,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> names(argv + 1, argv + argc);
 
-    std::vector<Case *> cases;
+    std::vector<std::unique_ptr<Case>> cases;
+    std::vector<std::unique_ptr<AsnCtx, void (*)(AsnCtx *)>> contexts;
     for (const InteropSuite *s : suites()) {
         AsnCtx *ctx = InteropCreate(s);
         if (!ctx) {
             std::fprintf(stderr, "CodecCreate failed for %s\n", s->corpus);
             return 1;
         }
+        contexts.emplace_back(ctx, CodecDestroy);
         for (size_t i = 0; i < s->count; ++i) {
             const InteropMessage *m = &s->messages[i];
             if (!names.empty() && std::find(names.begin(), names.end(), m->name) == names.end()) continue;
-            Case *c = new Case{ s, m, ctx, std::vector<uint8_t>(m->size), std::vector<uint8_t>(4096) };
+            auto owned = std::make_unique<Case>(Case{ s, m, ctx, std::vector<uint8_t>(m->size), std::vector<uint8_t>(4096) });
+            Case *c = owned.get();
             m->fill(c->value.data());
             uint32_t len = 0;
             if (InteropEncode(ctx, s, m, c->value.data(), c->bytes.data(), (uint32_t)c->bytes.size(), &len) != 0) {
@@ -109,7 +113,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             InteropFree(ctx, s, v);
-            cases.push_back(c);
+            cases.push_back(std::move(owned));
             auto *e = benchmark::RegisterBenchmark((std::string(m->name) + "/encode").c_str(), encode, c);
             auto *d = benchmark::RegisterBenchmark((std::string(m->name) + "/decode").c_str(), decode, c);
             if (!names.empty()) {
@@ -124,7 +128,7 @@ int main(int argc, char **argv)
     } else {
         Medians medians;
         benchmark::RunSpecifiedBenchmarks(&medians);
-        for (const Case *c : cases) {
+        for (const auto &c : cases) {
             std::string n = c->msg->name;
             std::printf("%s %.0f %.0f\n", n.c_str(), medians.ns[n + "/encode"], medians.ns[n + "/decode"]);
         }

@@ -20,11 +20,13 @@ enum {
 
 #define PLMN_001_01 0x00F110u
 
-static void set_octets(uint16_t *len, uint8_t *item, const char *text, size_t n)
-{
-    *len = (uint16_t)n;
-    memcpy(item, text, n);
-}
+/* A length-and-array string member; the structures are packed, so the length
+ * is assigned through the member, never through a pointer to it. */
+#define SET_TEXT(str, text)                          \
+    do {                                             \
+        (str).len = (uint16_t)(sizeof(text) - 1u);   \
+        memcpy((str).item, text, sizeof(text) - 1u); \
+    } while (0)
 
 static void set_bits(TransportLayerAddress *a, const uint8_t *octets, uint16_t bits)
 {
@@ -49,7 +51,7 @@ static void fill_s1_setup_request(void *value)
     ie[1].id = 60;
     ie[1].criticality = CRITICALITY_IGNORE;
     ie[1].value.choice = S1SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_ENBNAME;
-    set_octets(&ie[1].value.u.eNBname.len, ie[1].value.u.eNBname.item, "enb-tessar-0001", 15);
+    SET_TEXT(ie[1].value.u.eNBname, "enb-tessar-0001");
 
     ie[2].id = 64;
     ie[2].criticality = CRITICALITY_REJECT;
@@ -80,7 +82,7 @@ static void fill_s1_setup_response(void *value)
     ie[0].id = 61;
     ie[0].criticality = CRITICALITY_IGNORE;
     ie[0].value.choice = S1SETUPRESPONSE_PROTOCOLIES_SEQUENCE_VALUE_MMENAME;
-    set_octets(&ie[0].value.u.mMEname.len, ie[0].value.u.mMEname.item, "mme-tessar", 10);
+    SET_TEXT(ie[0].value.u.mMEname, "mme-tessar");
 
     ie[1].id = 105;
     ie[1].criticality = CRITICALITY_REJECT;
