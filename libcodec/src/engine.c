@@ -167,7 +167,8 @@ uint32_t CodecPerDecode(AsnCtx *ctx, uint16_t protocol, uint16_t *msgIndex, void
         AsnDescriptor *desc = p->msgs[*msgIndex].desc;
         void *buf = p->alloc ? p->alloc(ctx->pool, (uint32_t)desc->csize) : NULL;
         if (buf == NULL) return ctx->ret = ASN_ERR_DECODE;
-        (void)asn_fill(buf, (size_t)desc->csize, 0, (size_t)desc->csize);
+        /* Not cleared: the decoders write every presence bit, count and
+         * choice index, and message values can be hundreds of kilobytes. */
         desc->dec(desc, buf, ctx);
         if (ctx->ret) AsnPerCoreDump(desc, buf, ctx);
         *value = buf;
@@ -204,7 +205,6 @@ uint32_t CodecPerDecode(AsnCtx *ctx, uint16_t protocol, uint16_t *msgIndex, void
         AsnDiagnoseResult(m->procCode, m->msgType, m->criticality, 0, ctx);
         return ASN_ERR_DECODE;
     }
-    (void)asn_fill(buf, csize, 0, csize);
     ctx->msgIndex = index;
     desc->dec(desc, buf, ctx);
     /* The message must stay inside its open type. */

@@ -139,19 +139,10 @@ static void scatter(uint8_t *buf, uint32_t pos, uint32_t n, uint32_t v)
     }
 }
 
-uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
+uint32_t asn_put_bits_slow(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
 {
     if (n == 0) return asn_fits(s, pos, 0) ? 0 : ASN_ERR_BUF_FULL;
     if (n > 32 || !asn_fits(s, pos, n)) return ASN_ERR_BUF_FULL;
-    uint32_t first = pos >> 3;
-    if ((uint64_t)first + 8u <= s->size) {
-        /* one eight-octet read-modify-write window; the other bits keep their value */
-        uint32_t sh = 64u - (pos & 7u) - n;
-        uint64_t mask = ((1ull << n) - 1u) << sh;
-        uint64_t w = asn_load_be64(s->buf + first);
-        asn_store_be64(s->buf + first, (w & ~mask) | (((uint64_t)v << sh) & mask));
-        return 0;
-    }
     scatter(s->buf, pos, n, v);
     return 0;
 }

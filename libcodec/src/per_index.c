@@ -7,7 +7,7 @@ uint32_t AsnPerGetChoice(AsnBitStream *stream, uint8_t *index, uint32_t lb, uint
     uint32_t v;
     if (ext == 1 && asn_get_flag(stream)) {
         if (asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
-        uint32_t r = AsnPerReadBits(stream, 6, &v);
+        uint32_t r = asn_read_bits(stream, 6, &v);
         if (r) return r;
         if ((uint64_t)ub + 1u + v > 255u) return ASN_ERR_UNSUPPORTED;
         *index = (uint8_t)(ub + 1u + v);
@@ -46,7 +46,7 @@ uint32_t AsnPerGetEnum(AsnBitStream *stream, uint32_t *index, uint32_t lb, uint3
     if (ext != 1) return AsnPerGetInt(stream, index, lb, ub, aligned, ext);
     if (asn_get_flag(stream)) {
         if (asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
-        uint32_t r = AsnPerReadBits(stream, 6, &v);
+        uint32_t r = asn_read_bits(stream, 6, &v);
         if (r) return r;
         *index = ub + 1u + v;
         return 0;
@@ -56,7 +56,7 @@ uint32_t AsnPerGetEnum(AsnBitStream *stream, uint32_t *index, uint32_t lb, uint3
         return 0;
     }
     if (lb > ub) return ASN_ERR_DEC_RANGE;
-    uint32_t r = AsnPerReadBits(stream, asn_bitwidth(ub - lb), &v);
+    uint32_t r = asn_read_bits(stream, asn_bitwidth(ub - lb), &v);
     if (r) return r;
     if ((uint64_t)lb + v > ub) return ASN_ERR_DEC_RANGE;
     *index = lb + v;

@@ -6,6 +6,7 @@
 #include "asn_per_prim.h"
 #include "asn_per_enc.h"
 #include "asn_per_dec.h"
+#include "arch.h"
 
 /*
  * The last usable bit position of a stream, in 64 bits. It is capped below
@@ -28,8 +29,51 @@ static inline uint32_t asn_align_up(uint32_t pos)
     return (uint32_t)(((uint64_t)pos + 7u) & ~(uint64_t)7u);
 }
 
-/* Writes the low n (<= 32) bits of v at pos; 0 or ASN_ERR_BUF_FULL. */
-uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v);
+/* asn_put_bits where the word path does not apply: near the end of the buffer. */
+uint32_t asn_put_bits_slow(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v);
+
+/*
+ * Writes the low n (<= 32) bits of v at pos; 0 or ASN_ERR_BUF_FULL. The other
+ * bits keep their value. Writes go through the eight-octet words at multiples
+ * of eight octets from the buffer start, so that consecutive writes into one
+ * word load exactly what the previous store wrote (store-to-load forwarding)
+ * instead of an overlapping, shifted window.
+ */
+static inline uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
+{
+    uint32_t word = (pos >> 6) << 3, off = pos & 63u;
+    if (n == 0 || n > 32 || (uint64_t)word + 16u > s->size || !asn_fits(s, pos, n))
+        return asn_put_bits_slow(s, pos, n, v);
+    uint8_t *p = s->buf + word;
+    uint64_t w = asn_load_be64(p);
+    if (off + n <= 64u) {
+        uint32_t sh = 64u - off - n;
+        uint64_t mask = ((1ull << n) - 1u) << sh;
+        asn_store_be64(p, (w & ~mask) | (((uint64_t)v << sh) & mask));
+        return 0;
+    }
+    /* the bits straddle two words: the high n1 end this one, the low n2 start the next */
+    uint32_t n1 = 64u - off, n2 = n - n1;
+    uint64_t m1 = (1ull << n1) - 1u;
+    asn_store_be64(p, (w & ~m1) | (((uint64_t)v >> n2) & m1));
+    uint64_t w2 = asn_load_be64(p + 8);
+    uint64_t m2 = ((1ull << n2) - 1u) << (64u - n2);
+    asn_store_be64(p + 8, (w2 & ~m2) | (((uint64_t)v << (64u - n2)) & m2));
+    return 0;
+}
+
+/* AsnPerReadBits with its common case inline: 1 to 25 bits with four octets
+ * of input left from the position. */
+static inline uint32_t asn_read_bits(AsnBitStream *s, uint32_t n, uint32_t *out)
+{
+    uint32_t pos = s->bitPos;
+    if (n - 1u < 25u && (uint64_t)pos + 32u <= asn_end_bits(s)) {
+        *out = (asn_load_be32(s->buf + (pos >> 3)) << (pos & 7u)) >> (32u - n);
+        s->bitPos = pos + n;
+        return 0;
+    }
+    return AsnPerReadBits(s, n, out);
+}
 
 /* Writer alignment (APER): clears the pad bits; 0 or ASN_ERR_BUF_FULL. */
 static inline uint32_t asn_put_align(AsnBitStream *s, uint32_t *pos, uint8_t aligned)
@@ -70,11 +114,7 @@ static inline uint32_t asn_peek_flag(const AsnBitStream *s, uint32_t pos)
 
 static inline uint32_t asn_put_flag(AsnBitStream *s, uint32_t pos, uint32_t bit)
 {
-    if (!asn_fits(s, pos, 1)) return ASN_ERR_BUF_FULL;
-    uint8_t m = (uint8_t)(0x80u >> (pos & 7u));
-    if (bit) s->buf[pos >> 3] |= m;
-    else s->buf[pos >> 3] &= (uint8_t)~m;
-    return 0;
+    return asn_put_bits(s, pos, 1, bit != 0);
 }
 
 static inline uint32_t asn_bitwidth(uint32_t range)

@@ -62,18 +62,18 @@ uint32_t AsnPerGetIntAligned(AsnBitStream *stream, uint32_t *out, uint32_t lb, u
         *out = lb;
         return 0;
     } else if (range <= 254) {
-        r = AsnPerReadBits(stream, asn_bitwidth(range), &v);
+        r = asn_read_bits(stream, asn_bitwidth(range), &v);
     } else if (range <= 65535) {
         r = asn_get_align(stream, 1);
-        if (!r) r = AsnPerReadBits(stream, range == 255 ? 8 : 16, &v);
+        if (!r) r = asn_read_bits(stream, range == 255 ? 8 : 16, &v);
     } else {
         uint32_t lenBits = asn_bitwidth((asn_bitwidth(range) + 7u) / 8u - 1u), l;
-        r = AsnPerReadBits(stream, lenBits, &l);
+        r = asn_read_bits(stream, lenBits, &l);
         if (r) return r;
         l += 1;
         if (l > 4) return ASN_ERR_DEC_RANGE;
         r = asn_get_align(stream, 1);
-        if (!r) r = AsnPerReadBits(stream, 8u * l, &v);
+        if (!r) r = asn_read_bits(stream, 8u * l, &v);
     }
     if (r) return r;
     if ((uint64_t)lb + v > ub) return ASN_ERR_DEC_RANGE;
@@ -111,7 +111,7 @@ uint32_t AsnPerGetInt(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t
         *out = lb;
         return 0;
     }
-    uint32_t v, r = AsnPerReadBits(stream, asn_bitwidth(ub - lb), &v);
+    uint32_t v, r = asn_read_bits(stream, asn_bitwidth(ub - lb), &v);
     if (r) return r;
     if ((uint64_t)lb + v > ub) return ASN_ERR_DEC_RANGE;
     *out = lb + v;
@@ -123,7 +123,7 @@ uint32_t AsnPerGetNormalSmallInt(AsnBitStream *stream, uint32_t *out, uint8_t al
     (void)aligned;
     *out = 0;
     if (asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
-    return AsnPerReadBits(stream, 6, out);
+    return asn_read_bits(stream, 6, out);
 }
 
 /* ---- extensible constrained INTEGER ------------------------------------ */
@@ -153,16 +153,16 @@ uint32_t AsnPerGetIntExt(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint3
     *out = 0;
     if (!asn_get_flag(stream)) return AsnPerGetInt(stream, out, lb, ub, aligned, 0);
     uint32_t r = asn_get_align(stream, aligned), l, z;
-    if (!r) r = AsnPerReadBits(stream, 8, &l);
+    if (!r) r = asn_read_bits(stream, 8, &l);
     if (r) return r;
     if (l == 5) {
-        r = AsnPerReadBits(stream, 8, &z);
+        r = asn_read_bits(stream, 8, &z);
         if (r) return r;
         if (z != 0) return ASN_ERR_UNSUPPORTED;
         l = 4;
     }
     if (l > 4) return ASN_ERR_UNSUPPORTED;
-    return AsnPerReadBits(stream, 8u * l, out);
+    return asn_read_bits(stream, 8u * l, out);
 }
 
 /* ---- 64-bit constrained ------------------------------------------------- */
@@ -201,7 +201,7 @@ uint32_t AsnPerGetInt64(AsnBitStream *stream, uint64_t *out, uint64_t lb, uint64
     uint32_t r;
     if (aligned == 1) {
         uint32_t lenBits = asn_bitwidth(asn_octets(range) - 1u), l;
-        r = AsnPerReadBits(stream, lenBits, &l);
+        r = asn_read_bits(stream, lenBits, &l);
         if (!r) r = asn_get_align(stream, 1);
         if (!r) r = get_bits64(stream, 8u * (l + 1u), &v);
         if (r) return r;
@@ -237,7 +237,7 @@ uint32_t AsnPerGetInt64Sc(AsnBitStream *stream, uint64_t lb, uint64_t *out, uint
     uint32_t l;
     uint64_t v;
     *out = 0;
-    uint32_t r = AsnPerReadBits(stream, 8, &l);
+    uint32_t r = asn_read_bits(stream, 8, &l);
     if (r) return r;
     if (l > 8) return ASN_ERR_DEC_RANGE;
     r = asn_get_align(stream, aligned);
@@ -252,7 +252,7 @@ uint32_t AsnPerGet16IntSc(AsnBitStream *stream, uint16_t lb, uint16_t *out, uint
     uint32_t l;
     uint64_t v;
     *out = 0;
-    uint32_t r = AsnPerReadBits(stream, 8, &l);
+    uint32_t r = asn_read_bits(stream, 8, &l);
     if (!r) r = asn_get_align(stream, aligned);
     if (!r) r = get_bits64(stream, (l % 32u) * 8u > 64u ? 64u : (l % 32u) * 8u, &v);
     if (r) return r;
@@ -284,7 +284,7 @@ uint32_t AsnPerGetInt64Uc(AsnBitStream *stream, int64_t *out, uint8_t aligned)
     uint64_t v;
     *out = 0;
     uint32_t r = asn_get_align(stream, aligned);
-    if (!r) r = AsnPerReadBits(stream, 8, &n);
+    if (!r) r = asn_read_bits(stream, 8, &n);
     if (r) return r;
     if (n > 8) return ASN_ERR_DEC_RANGE;
     if (n == 0) return 0;
@@ -302,12 +302,12 @@ uint32_t AsnPerGetGeneralLength(AsnBitStream *stream, uint8_t aligned, uint32_t 
     uint32_t b, b2;
     *out = 0;
     uint32_t r = asn_get_align(stream, aligned);
-    if (!r) r = AsnPerReadBits(stream, 8, &b);
+    if (!r) r = asn_read_bits(stream, 8, &b);
     if (r) return r;
     if (b < 0x80) {
         *out = b;
     } else if ((b & 0xC0) == 0x80) {
-        r = AsnPerReadBits(stream, 8, &b2);
+        r = asn_read_bits(stream, 8, &b2);
         if (r) return r;
         *out = ((b & 0x3Fu) << 8) | b2;
     } else {

@@ -72,9 +72,9 @@ void AsnPerDecodeIntAperMax(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     uint32_t l, v = 0, r = 0;
     ctx->scratch = 0;
     if (EXT(desc) && asn_get_flag(s)) r = ASN_ERR_UNSUPPORTED;
-    if (!r) r = AsnPerReadBits(s, 2, &l);
+    if (!r) r = asn_read_bits(s, 2, &l);
     if (!r) r = asn_get_align(s, 1);
-    if (!r) r = AsnPerReadBits(s, 8u * (l + 1u), &v);
+    if (!r) r = asn_read_bits(s, 8u * (l + 1u), &v);
     if (!r) {
         memcpy(value, &v, 4);
         ctx->scratch = v;
@@ -337,7 +337,7 @@ void AsnPerDecodeEnumIntAper(const AsnDescriptor *desc, void *value, AsnCtx *ctx
 {
     uint32_t lb = (uint32_t)desc->lb, top = desc->info.venum.maxRoot, v;
     ctx->scratch = 0;
-    uint32_t r = AsnPerReadBits(ctx->stream, asn_bitwidth(top - lb), &v);
+    uint32_t r = asn_read_bits(ctx->stream, asn_bitwidth(top - lb), &v);
     if (!r && (lb > top || (uint64_t)lb + v > top)) r = ASN_ERR_DEC_RANGE;
     if (r) asn_fail(desc, value, ctx, r);
     else enum_store(desc, value, ctx, lb + v);
@@ -358,7 +358,7 @@ void AsnPerDecodeEnumIntUper(const AsnDescriptor *desc, void *value, AsnCtx *ctx
 {
     uint32_t lb = (uint32_t)desc->lb, top = desc->info.venum.maxRoot, v = 0;
     ctx->scratch = 0;
-    uint32_t r = lb == top ? 0 : AsnPerReadBits(ctx->stream, asn_bitwidth(top - lb), &v);
+    uint32_t r = lb == top ? 0 : asn_read_bits(ctx->stream, asn_bitwidth(top - lb), &v);
     if (!r && (lb > top || (uint64_t)lb + v > top)) r = ASN_ERR_DEC_RANGE;
     if (r) asn_fail(desc, value, ctx, r);
     else enum_store(desc, value, ctx, lb + v);

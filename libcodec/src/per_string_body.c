@@ -15,7 +15,7 @@ static uint32_t get_int_body(AsnBitStream *s, uint32_t *out, uint32_t n, uint8_t
         uint32_t r = asn_get_align(s, aligned);
         if (r) return r;
     }
-    return AsnPerReadBits(s, n, out);
+    return asn_read_bits(s, n, out);
 }
 
 static uint32_t get_str_int(AsnBitStream *s, uint32_t *out, uint32_t n, uint32_t unit, uint8_t aligned,
@@ -152,12 +152,17 @@ uint32_t AsnPerGetBitStrArr(AsnBitStream *stream, uint8_t *dst, uint32_t *bits, 
     if (!asn_fits(stream, end, 0)) return ASN_ERR_DEC_RANGE;
     uint32_t n = len < cap ? len : cap;
     uint32_t whole = n / 8u, rest = n % 8u, v;
-    for (uint32_t i = 0; i < whole; i++) {
-        AsnPerReadBits(stream, 8, &v);
-        dst[i] = (uint8_t)v;
+    const uint8_t *in = stream->buf + (stream->bitPos >> 3);
+    uint32_t sh = stream->bitPos & 7u;
+    /* whole octets straight from the input (all inside it: end was checked) */
+    if (sh == 0) {
+        if (asn_copy(dst, whole, in, whole)) return ASN_ERR_BUF_END;
+    } else {
+        for (uint32_t i = 0; i < whole; i++) dst[i] = (uint8_t)((in[i] << sh) | (in[i + 1] >> (8u - sh)));
     }
+    stream->bitPos += 8u * whole;
     if (rest) {
-        AsnPerReadBits(stream, rest, &v);
+        asn_read_bits(stream, rest, &v);
         dst[whole] = (uint8_t)(v << (8u - rest));
     }
     stream->bitPos = (uint32_t)end;
@@ -335,8 +340,16 @@ uint32_t AsnPerGetknownMultiCharStrArr(AsnBitStream *stream, AsnBitStream *dest,
 {
     if (b == 0 || b > 32 || !asn_fits(stream, stream->bitPos, (uint64_t)count * b)) return ASN_ERR_BUF_END;
     uint32_t fill = dest->bitPos / 8u, v;
+    if (b == 8 && (stream->bitPos & 7u) == 0) {
+        /* octet-aligned octets: copy what fits, skip the rest */
+        uint32_t room = fill < dest->size ? dest->size - fill : 0, n = count < room ? count : room;
+        if (asn_copy(dest->buf + fill, room, stream->buf + (stream->bitPos >> 3), n)) return ASN_ERR_BUF_END;
+        stream->bitPos += 8u * count;
+        dest->bitPos = (fill + n) * 8u;
+        return 0;
+    }
     for (uint32_t i = 0; i < count; i++) {
-        AsnPerReadBits(stream, b, &v);
+        asn_read_bits(stream, b, &v);
         if (fill < dest->size) dest->buf[fill++] = (uint8_t)v;
     }
     dest->bitPos = fill * 8u;
@@ -399,7 +412,7 @@ uint32_t AsnPerPutNotKnowMultiCharStrArr(AsnBitStream *stream, uint32_t pos, uin
 uint32_t AsnPerGetReal(AsnBitStream *stream, double *out, uint8_t aligned)
 {
     uint32_t l, f, e1, e2 = 0, r = asn_get_align(stream, aligned);
-    if (!r) r = AsnPerReadBits(stream, 8, &l);
+    if (!r) r = asn_read_bits(stream, 8, &l);
     if (r) return ASN_ERR_BUF_END;
     if (l == 0) {
         *out = 0.0;
@@ -407,15 +420,15 @@ uint32_t AsnPerGetReal(AsnBitStream *stream, double *out, uint8_t aligned)
     }
     if (!asn_fits(stream, stream->bitPos, 8u * (uint64_t)l)) return ASN_ERR_BUF_END;
     uint32_t end = stream->bitPos + 8u * l;
-    AsnPerReadBits(stream, 8, &f);
+    asn_read_bits(stream, 8, &f);
     uint32_t form = f & ~0x40u;
     if (form != 0x80 && form != 0x81) return ASN_ERR_UNSUPPORTED;
     uint32_t header = form == 0x80 ? 2 : 3;
     if (l < header) return ASN_ERR_BUF_END;
-    AsnPerReadBits(stream, 8, &e1);
+    asn_read_bits(stream, 8, &e1);
     int32_t e = (int8_t)e1;
     if (header == 3) {
-        AsnPerReadBits(stream, 8, &e2);
+        asn_read_bits(stream, 8, &e2);
         e = (int16_t)((e1 << 8) | e2);
     }
     uint32_t m = l - header;
@@ -497,11 +510,11 @@ uint32_t AsnPerGetRealBase10(AsnBitStream *stream, double *out, uint8_t aligned)
 {
     char text[256];
     uint32_t l, v, r = asn_get_align(stream, aligned);
-    if (!r) r = AsnPerReadBits(stream, 8, &l);
+    if (!r) r = asn_read_bits(stream, 8, &l);
     if (r) return ASN_ERR_BUF_END;
     if (!asn_fits(stream, stream->bitPos, 8u * (uint64_t)l)) return ASN_ERR_BUF_END;
     for (uint32_t i = 0; i < l; i++) {
-        AsnPerReadBits(stream, 8, &v);
+        asn_read_bits(stream, 8, &v);
         text[i] = (char)v;
     }
     text[l] = '\0';

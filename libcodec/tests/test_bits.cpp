@@ -111,6 +111,72 @@ TEST(Bits, WritersKeepNeighbouringBits)
     EXPECT_EQ(pos, 20u);
 }
 
+// The field writer behind the unaligned whole numbers, against a bit-by-bit
+// model: every width at every position of a 40-octet buffer, over a
+// background of ones and of zeros, so both the eight-octet word path (within
+// one word and across two) and the path near the end are taken.
+TEST(Bits, FieldWriterAtEveryPositionAndWidth)
+{
+    const size_t size = 40;
+    for (uint8_t fill : { 0x00, 0xFF }) {
+        for (uint32_t n = 1; n <= 32; n++) {
+            const uint32_t ub = n == 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+            const uint32_t value = 0x9E3779B9u & ub;
+            for (uint32_t pos = 0; pos + n <= size * 8; pos++) {
+                Stream s(size, fill);
+                std::vector<uint8_t> want(size, fill);
+                for (uint32_t i = 0; i < n; i++) {
+                    uint32_t bit = (value >> (n - 1 - i)) & 1u, at = pos + i;
+                    uint8_t m = (uint8_t)(0x80u >> (at & 7u));
+                    want[at >> 3] = bit ? (uint8_t)(want[at >> 3] | m) : (uint8_t)(want[at >> 3] & ~m);
+                }
+                uint32_t next = 0;
+                ASSERT_EQ(AsnPerPutInt(&s.s, pos, &next, value, 0, ub, 0, 0), 0u) << n << " bits at " << pos;
+                EXPECT_EQ(next, pos + n);
+                ASSERT_EQ(hex(s.bytes.data(), size), hex(want.data(), size)) << n << " bits at " << pos;
+            }
+            Stream full(size, fill);
+            uint32_t next = 7;
+            EXPECT_EQ(AsnPerPutInt(&full.s, size * 8 - n + 1, &next, value, 0, ub, 0, 0), ASN_ERR_BUF_FULL);
+            EXPECT_EQ(next, 7u);
+        }
+    }
+}
+
+// Bit strings in arrays and 8-bit characters are copied out of the input
+// octet by octet: the same bits at every starting shift, against a
+// bit-by-bit model; units beyond the capacity are skipped.
+TEST(Bits, ArrayReadersAtEveryShift)
+{
+    std::vector<uint8_t> src(24);
+    for (size_t i = 0; i < src.size(); i++) src[i] = (uint8_t)(0x5Au * (i + 3) + (i >> 1));
+    auto bit = [&](uint32_t at) { return (src[at >> 3] >> (7u - (at & 7u))) & 1u; };
+    for (uint32_t shift = 0; shift < 8; shift++) {
+        for (uint32_t nbits : { 1u, 7u, 8u, 13u, 32u, 64u, 100u }) {
+            // SIZE (nbits): no length field, the bits start at `shift`
+            Stream s(src);
+            s.s.bitPos = shift;
+            uint8_t dst[16] = {};
+            uint32_t cap = 96, got = cap;
+            ASSERT_EQ(AsnPerGetBitStrArr(&s.s, dst, &got, nbits, nbits, 0, 0), 0u) << shift << "/" << nbits;
+            uint32_t kept = nbits < cap ? nbits : cap;
+            EXPECT_EQ(got, kept);
+            EXPECT_EQ(s.s.bitPos, shift + nbits);
+            for (uint32_t i = 0; i < kept; i++)
+                ASSERT_EQ((dst[i >> 3] >> (7u - (i & 7u))) & 1u, bit(shift + i)) << shift << "/" << nbits << " bit " << i;
+        }
+        Stream c(src);
+        c.s.bitPos = shift;
+        uint8_t chars[5] = {};
+        AsnBitStream d = { sizeof chars, chars, 0 };
+        ASSERT_EQ(AsnPerGetknownMultiCharStrArr(&c.s, &d, 9, 8), 0u);
+        EXPECT_EQ(c.s.bitPos, shift + 72);
+        EXPECT_EQ(d.bitPos, 40u);
+        for (uint32_t i = 0; i < 40; i++)
+            ASSERT_EQ((chars[i >> 3] >> (7u - (i & 7u))) & 1u, bit(shift + i)) << shift << " char bit " << i;
+    }
+}
+
 TEST(Bits, FlagBitRule)
 {
     // A BOOLEAN at the end of the input reads FALSE without moving.

@@ -16,10 +16,18 @@ uint32_t drop_hook(uint8_t, uint16_t, void *, uint32_t, uint32_t)
 }
 uint16_t index_of(uint8_t procCode, uint8_t msgType) { return procCode == 4 && msgType == 0 ? 0 : 0xFFFF; }
 
+// The engine hands whole-message decoders uncleared memory, so the blob's
+// octet count is set here rather than read from the new value.
+void engine_blob_dec(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+{
+    static_cast<Blob *>(v)->n = 0;
+    blob_dec(d, v, ctx);
+}
+
 // A decoder that reports one unknown IE of criticality ignore.
 void noisy_dec(const AsnDescriptor *d, void *v, AsnCtx *ctx)
 {
-    blob_dec(d, v, ctx);
+    engine_blob_dec(d, v, ctx);
     AsnCheckUnknownPdu(ctx, 77, 1);
 }
 
@@ -31,6 +39,7 @@ struct Engine : ::testing::Test {
     void SetUp() override
     {
         install_hooks();
+        blob.dec = engine_blob_dec;
         msgs[0].procCode = 4;
         msgs[0].msgType = 0;
         msgs[0].criticality = 1;
