@@ -289,12 +289,20 @@ WUQ_EXPORT void* WUQ_API(realloc)(void* ptr, size_t size) {
     const size_t step = 2 * d < kHugePage ? 2 * d : kHugePage;
     want = (size + step - 1) / step * step;
   }
+  void* q = nullptr;
   if (old < size) {
-    if (LargeBlock* b = large_find(ptr)) {
+    const uint64_t p = (uint64_t)ptr;
+    const uint64_t id = (p >> kSlotShift) & 7;
+    if (ClassCache* cc = region_class(a, p)) {
+      if (cc->kind == 2 && run_grow_in_place(cc, ptr, want)) return ptr;
+    } else if (id == 3 && p - a.mem.regions[3].base < a.mem.regions[3].length) {
+      if (large_run_grow_in_place(ptr, want)) return ptr;
+    } else if (LargeBlock* b = large_find(ptr)) {
       if (large_grow_in_place(b, want)) return ptr;
     }
+    q = run_alloc_spaced(want);
   }
-  void* q = malloc_slow(want);
+  if (!q) q = malloc_slow(want);
   if (!q) return nullptr;
   WUQ_API(memcpy)(q, ptr, old < size ? old : size);
   release(ptr);

@@ -146,6 +146,15 @@ LargeBlock* large_find(const void* p);
 // at least `want` bytes; false when the pages behind it cannot be had.
 bool large_grow_in_place(LargeBlock* block, size_t want);
 
+// Growth by realloc (want: the rounded new size). A region-2 run of class cc
+// at p, or a region-3 run at p, takes the free units behind it; false when
+// they are not free or the size needs no more units.
+bool run_grow_in_place(ClassCache* cc, void* p, size_t want);
+bool large_run_grow_in_place(void* p, size_t want);
+// A block of the run class of `want` placed with free units on both sides;
+// null when `want` has no run class or no such place is found.
+void* run_alloc_spaced(size_t want);
+
 // Usable size of p, or 0 when p is none of the allocator's blocks.
 size_t usable_size(const void* p);
 // Release of p as free does it (p not null).
