@@ -51,11 +51,40 @@ inline void push(Allocator& a, ClassCache* cc, void* p) {
 inline ClassCache* region_class(Allocator& a, uint64_t p) {
   const uint64_t id = (p >> kSlotShift) & 7;
   if (id > 2) return nullptr;
-  const AllocRegion& r = a.mem.regions[id];
+  const AddressRange& r = a.region_range[id];
   const uint64_t off = p - r.base;
   if (off >= r.length) return nullptr;
   const uint8_t c = id < 2 ? a.span_class[id][off / kSpanUnit] : a.run_class[off / kRunUnit];
   return c ? &a.caches[c] : nullptr;
+}
+
+// Zeroes the first n bytes of a block: up to 64 bytes with a few
+// overlapping stores in place, more through zero_fill.
+inline void zero_block(void* p, size_t n) {
+  uint8_t* const d = (uint8_t*)p;
+  if (n > 64) {
+    zero_fill(p, n);
+  } else if (n >= 8) {
+    *(u64u*)d = 0;
+    *(u64u*)(d + n - 8) = 0;
+    if (n > 16) {
+      *(u64u*)(d + 8) = 0;
+      *(u64u*)(d + n - 16) = 0;
+      if (n > 32) {
+        *(u64u*)(d + 16) = 0;
+        *(u64u*)(d + 24) = 0;
+        *(u64u*)(d + n - 24) = 0;
+        *(u64u*)(d + n - 32) = 0;
+      }
+    }
+  } else if (n >= 4) {
+    *(u32u*)d = 0;
+    *(u32u*)(d + n - 4) = 0;
+  } else if (n > 0) {
+    d[0] = 0;
+    d[n - 1] = 0;
+    d[n / 2] = 0;
+  }
 }
 
 void* oom() {
@@ -192,6 +221,7 @@ WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
 }
 
 WUQ_EXPORT void WUQ_API(free)(void* ptr) {
+  if (!ptr) return;
   Allocator& a = allocator();
   enter(a);
   if (ClassCache* cc = region_class(a, (uint64_t)ptr)) {
@@ -210,10 +240,6 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
     leave(a);
     return;
   }
-  if (!ptr) {
-    leave(a);
-    return;
-  }
   return release_leave(ptr);
 }
 
@@ -225,7 +251,7 @@ WUQ_EXPORT void* WUQ_API(calloc)(size_t count, size_t size) {
   ClassCache* cc = &a.caches[a.class_index[((n + 3) >> 2) & kClassTableMask]];
   if (WUQ_LIKELY(n <= 0x80000 && cc->count >= 1)) {
     void* p = a.slots[cc->stack_base + --cc->count];
-    zero_fill(p, n);
+    zero_block(p, n);
     return p;
   }
   if (a.state == 0) allocator_setup();

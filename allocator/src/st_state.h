@@ -14,7 +14,8 @@ namespace wuq {
 
 struct SpanRecord;
 
-struct ClassCache {
+// One cache line per class: a fast path touches a single line of the table.
+struct alignas(64) ClassCache {
   uint64_t region_base;    // base of the region that holds this class's spans or runs
   uint64_t region_extent;  // its mapped length
   SpanRecord* span_head;
@@ -76,7 +77,17 @@ constexpr unsigned kLargeBuckets = 10007;
 constexpr size_t kAllocatorBytes = 85983232;
 constexpr uint64_t kRegionOffsetMask = 0x1FFFFFFFFFull;
 
+// Base and mapped length of a region, as free tests an address against them.
+struct AddressRange {
+  uint64_t base;
+  uint64_t length;
+};
+
 struct AllocatorBody {
+  // Read or written by every call: kept together in the first cache line.
+  uint64_t owner_thread;  // 1 while a call is inside the allocator
+  uint64_t small_cursor;  // bytes used from the start of the small area
+  AddressRange region_range[3];  // regions 0 to 2, kept by publish_bounds
   ClassCache caches[kClassCount];
   uint8_t class_index[kClassTableMask + 1];
   void* slots[kSlotCount];
@@ -88,9 +99,7 @@ struct AllocatorBody {
   uint32_t cpu, node;
   uint64_t large_cursor;
   uint64_t small_start;   // offset of the first used byte of the small area
-  uint64_t small_cursor;  // bytes used from the start of the area
   NextAllocator next;
-  uint64_t owner_thread;  // 1 while a call is inside the allocator
   uint8_t calloc_counts[16];
   uint8_t bitmap0[bitmap_bytes(262144)];
   uint8_t bitmap1[bitmap_bytes(262144)];
