@@ -169,6 +169,30 @@ TEST(Calloc, ZeroesAcrossReuseAndThePageRegion) {
   }
 }
 
+// calloc of a reused block zeroes exactly the requested bytes, for every
+// small size (the short in-place stores) and a few beyond. Enough blocks are
+// held that the class is served from spans through its class stack.
+TEST(Calloc, ReusedBlockZeroedExactlyToTheRequestedSize) {
+  std::vector<void*> held;
+  for (size_t n = 1; n <= 200; n++) {
+    unsigned char* p = nullptr;
+    for (int i = 0; i < 1100 && (!p || wuq::in_small_area(p)); i++) {
+      p = (unsigned char*)wuq_malloc(n);
+      held.push_back(p);
+    }
+    ASSERT_FALSE(wuq::in_small_area(p)) << n;
+    held.pop_back();
+    const size_t usable = wuq_malloc_usable_size(p);
+    std::memset(p, 0xEE, usable);
+    wuq_free(p);
+    auto* q = (unsigned char*)wuq_calloc(n, 1);
+    ASSERT_EQ(q, p) << n;  // the block just freed is on top of its class stack
+    for (size_t i = 0; i < usable; i++) ASSERT_EQ(q[i], i < n ? 0 : 0xEE) << n << ":" << i;
+    wuq_free(q);
+  }
+  for (void* b : held) wuq_free(b);
+}
+
 TEST(Realloc, InPlaceAndMoving) {
   auto* p = (unsigned char*)wuq_malloc(100);  // 112-byte class
   std::memset(p, 0x42, 100);
