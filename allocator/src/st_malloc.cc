@@ -203,14 +203,15 @@ extern "C" {
 WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
   Allocator& a = allocator();
   enter(a);
-  ClassCache* cc = &a.caches[a.class_index[((size + 3) >> 2) & kClassTableMask]];
+  const unsigned c = a.class_index[((size + 3) >> 2) & kClassTableMask];
+  ClassCache* cc = &a.caches[c];
   if (WUQ_LIKELY(cc->count >= 1 && size <= kLargestClass)) {
     void* p = a.slots[cc->stack_base + --cc->count];
     leave(a);
     return p;
   }
   if (size <= kSecondaryLimit) {
-    SecondaryList& sl = a.secondary[cc->class_index & 63];
+    SecondaryList& sl = a.secondary[c & 63];
     if (void* p = sl.head) {
       sl.head = *(void**)p;
       leave(a);
