@@ -225,14 +225,9 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
   if (!ptr) return;
   Allocator& a = allocator();
   enter(a);
-  if (ClassCache* cc = region_class(a, (uint64_t)ptr)) {
-    a.slots[cc->stack_base + cc->count] = ptr;
-    if (WUQ_LIKELY(++cc->count < cc->limit)) {
-      leave(a);
-      return;
-    }
-    return flush_leave(cc);
-  }
+  // The small area lies inside the allocator object, apart from every
+  // region, so testing it first changes no outcome; its blocks, which serve
+  // the first requests of each small class, then skip the region test.
   const uint64_t g = (uint64_t)ptr - (uint64_t)a.small_area;
   if (g < a.small_cursor) {
     SecondaryList& sl = a.secondary[a.small_owner[g >> 7] & 63];
@@ -240,6 +235,14 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
     sl.head = ptr;
     leave(a);
     return;
+  }
+  if (ClassCache* cc = region_class(a, (uint64_t)ptr)) {
+    a.slots[cc->stack_base + cc->count] = ptr;
+    if (WUQ_LIKELY(++cc->count < cc->limit)) {
+      leave(a);
+      return;
+    }
+    return flush_leave(cc);
   }
   return release_leave(ptr);
 }
