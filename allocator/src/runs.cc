@@ -197,6 +197,25 @@ restart:
   return (int64_t)u;
 }
 
+bool region_take_units(AllocRegion* r, uint32_t u, uint32_t n) {
+  if (n == 0 || (uint64_t)u + n > r->total || r->free < n) return false;
+  if (n <= 56) {
+    const uint64_t run = ((1ull << n) - 1) << (u & 7);
+    u64u* wp = (u64u*)(r->bitmap + (u >> 3));
+    if (*wp & run) return false;
+    *wp |= run;
+  } else {
+    if (u & 7) return false;
+    const uint32_t k = (n + 7) / 8;
+    for (uint32_t i = 0; i < k; i++)
+      if (r->bitmap[(u >> 3) + i] != 0) return false;
+    fill_ones(r->bitmap + (u >> 3), k);
+  }
+  r->free -= n;
+  raise_high_water(r, u + n);
+  return true;
+}
+
 RunAllocFn run_allocator(unsigned n) {
   static constexpr auto table = make_table<2>(std::make_integer_sequence<unsigned, 55>{});
   if (n <= 1) return &alloc_run_1;
