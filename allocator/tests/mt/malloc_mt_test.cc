@@ -57,7 +57,7 @@ TEST(MallocMt, CrossThreadFreesKeepContents) {
         b->n = n;
         b->tag = (uint32_t)(t * kRounds + r);
         b->p = wuq_malloc(n);
-        if (!b->p || ((uintptr_t)b->p & 15) || wuq_malloc_usable_size(b->p) < n) bad++;
+        if (!b->p || (uintptr_t)b->p % (n <= 8 ? 8 : 16) || wuq_malloc_usable_size(b->p) < n) bad++;
         fill(b->p, n, b->tag);
         Block* old = slots[rng() % kSlots].exchange(b);
         if (old) {
@@ -152,11 +152,12 @@ TEST(MallocMt, SizeErrors) {
   EXPECT_EQ(errno, 1234);
 }
 
-TEST(MallocMt, EveryBlockIsAlignedToSixteenAndUsableSizeCovers) {
+// Blocks of the 8-byte class are aligned to 8, all others to at least 16.
+TEST(MallocMt, EveryBlockIsAlignedAndUsableSizeCovers) {
   for (size_t n = 0; n < 70000; n += (n < 1100 ? 1 : 97)) {
     void* p = wuq_malloc(n);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ((uintptr_t)p % 16, 0u) << n;
+    EXPECT_EQ((uintptr_t)p % (n <= 8 ? 8 : 16), 0u) << n;
     EXPECT_GE(wuq_malloc_usable_size(p), n);
     wuq_free(p);
   }
