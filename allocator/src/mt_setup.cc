@@ -133,7 +133,12 @@ ThreadCache* thread_record_get() {
   if (tc) g_mt.pool = tc->next_free;
   g_mt.pool_lock.unlock();
   if (tc) {
-    zero_fill(tc, sizeof *tc);
+    // The object stacks and run slots are read only below their counts.
+    zero_fill(tc->caches, sizeof tc->caches);
+    zero_fill(tc->run_cache, sizeof tc->run_cache);
+    zero_fill(tc->calloc_counts, sizeof tc->calloc_counts);
+    tc->state = 0;
+    tc->next_free = nullptr;
     return tc;
   }
   const size_t len = (sizeof(ThreadCache) + 4095) & ~(size_t)4095;
