@@ -97,7 +97,7 @@ void release_slow(void* p) {
       if (t_state == 0) allocator_setup();
       if (t_state != 2) abort();
       ThreadCache* tc = t_cache;
-      if (c < kLineSharingClasses && foreign_span(tc, region_unit(&g_mt.mem.regions[0], (uint64_t)p))) {
+      if (foreign_span(tc, c, region_unit(&g_mt.mem.regions[0], (uint64_t)p))) {
         uint64_t one = (uint64_t)p;
         small_overflow_release(tc, c, &one, 1);
         return;
@@ -178,7 +178,7 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
       const uint32_t u = region_unit(r, a);
       const unsigned c = __atomic_load_n(&r->unit_class[u], __ATOMIC_RELAXED);
       ClassCache* cc = &tc->caches[c];
-      if (WUQ_LIKELY(cc->count + 1 < cc->limit) && (c >= kLineSharingClasses || !foreign_span(tc, u))) {
+      if (WUQ_LIKELY(cc->count + 1 < cc->limit) && !foreign_span(tc, c, u)) {
         tc->stacks[cc->stack_base + cc->count++] = ptr;
         return;
       }

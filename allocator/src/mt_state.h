@@ -263,11 +263,13 @@ void* record_alloc(ThreadCache* tc, size_t n);
 void record_free(ThreadCache* tc, void* p);
 
 // ---- small classes (mt_spans.cc)
-// True when the span of a region-0 block is held by another thread.
-inline bool foreign_span(const ThreadCache* tc, uint32_t unit) {
+// True when c shares cache lines and the span of the region-0 block at
+// `unit` is held by another thread.
+inline bool foreign_span(const ThreadCache* tc, unsigned c, uint32_t unit) {
+  if (c - 1u >= kLineSharingClasses - 1u) return false;
   const SmallSpan* s = (const SmallSpan*)__atomic_load_n(&g_mt.mem.regions[0].small_span_records[unit],
                                                          __ATOMIC_RELAXED);
-  return __atomic_load_n(&s->owner, __ATOMIC_RELAXED) != (int16_t)tc->thread_number;
+  return s && __atomic_load_n(&s->owner, __ATOMIC_RELAXED) != (int16_t)tc->thread_number;
 }
 void* small_refill(ThreadCache* tc, unsigned c);
 void small_overflow_release(ThreadCache* tc, unsigned c, uint64_t* objs, int n);
