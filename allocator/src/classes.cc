@@ -26,12 +26,17 @@ uint32_t class_size(unsigned c) {
 }
 
 void build_class_index(uint8_t* table) {
+  // Entries lo .. size / 4 of each class whose size is a multiple of 8 name
+  // that class: one store loop per class instead of a class search per entry.
   table[0] = 1;
-  unsigned c = 1;
-  uint32_t size = class_size(c);
-  for (uint32_t i = 1; i < kClassTableFilled; i++) {
-    while (size < 4 * i || size % 8 != 0) size = class_size(++c);
-    table[i] = (uint8_t)c;
+  uint32_t lo = 1;
+  for (unsigned c = 1; c < kClassCount && lo < kClassTableFilled; c++) {
+    const uint32_t size = class_size(c);
+    if (size % 8 != 0) continue;
+    uint32_t hi = size / 4 + 1;
+    if (hi > kClassTableFilled) hi = kClassTableFilled;
+    for (uint32_t i = lo; i < hi; i++) table[i] = (uint8_t)c;
+    lo = hi;
   }
 }
 

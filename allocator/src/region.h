@@ -255,6 +255,12 @@ int alloc_run_1(AllocRegion* region, uint32_t* units_out, int count);
 int64_t alloc_run_long(AllocRegion* region, uint32_t n);
 RunAllocFn run_allocator(unsigned n);  // n = 1 .. 56
 
+// Takes the run of n units at unit u when it is free and inside `total`, as
+// the searches take runs (n > 56: u a multiple of 8, whole bytes marked,
+// `free` charged n); false, with nothing taken, otherwise. Multi-thread
+// build: the caller holds bitmap_lock.
+bool region_take_units(AllocRegion* region, uint32_t u, uint32_t n);
+
 // Takes up to `count` runs of `n` units, first units in units_out in
 // non-increasing order; grows the region when allowed. Returns the count.
 int region_alloc_runs(MemState* st, AllocRegion* region, uint32_t n, uint32_t* units_out,

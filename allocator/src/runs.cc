@@ -205,6 +205,24 @@ void bm_fill(uint8_t* bm, uint64_t b, uint64_t n, uint8_t v) {
 }
 #endif
 
+bool region_take_units(AllocRegion* r, uint32_t u, uint32_t n) {
+  if (n == 0 || (uint64_t)u + n > r->total || r->free < n) return false;
+  if (n <= 56) {
+    const uint64_t run = ((1ull << n) - 1) << (u & 7);
+    if (bm_word(r->bitmap, u >> 3) & run) return false;
+    bm_or_word(r->bitmap, u >> 3, run);
+  } else {
+    if (u & 7) return false;
+    const uint32_t k = (n + 7) / 8;
+    for (uint32_t i = 0; i < k; i++)
+      if (r->bitmap[(u >> 3) + i] != 0) return false;
+    bm_fill(r->bitmap, u >> 3, k, 0xFF);
+  }
+  st_shared(r->free, r->free - n);
+  raise_high_water(r, u + n);
+  return true;
+}
+
 RunAllocFn run_allocator(unsigned n) {
   static constexpr auto table = make_table<2>(std::make_integer_sequence<unsigned, 55>{});
   if (n <= 1) return &alloc_run_1;

@@ -51,11 +51,40 @@ inline void push(Allocator& a, ClassCache* cc, void* p) {
 inline ClassCache* region_class(Allocator& a, uint64_t p) {
   const uint64_t id = (p >> kSlotShift) & 7;
   if (id > 2) return nullptr;
-  const AllocRegion& r = a.mem.regions[id];
+  const AddressRange& r = a.region_range[id];
   const uint64_t off = p - r.base;
   if (off >= r.length) return nullptr;
   const uint8_t c = id < 2 ? a.span_class[id][off / kSpanUnit] : a.run_class[off / kRunUnit];
   return c ? &a.caches[c] : nullptr;
+}
+
+// Zeroes the first n bytes of a block: up to 64 bytes with a few
+// overlapping stores in place, more through zero_fill.
+inline void zero_block(void* p, size_t n) {
+  uint8_t* const d = (uint8_t*)p;
+  if (n > 64) {
+    zero_fill(p, n);
+  } else if (n >= 8) {
+    *(u64u*)d = 0;
+    *(u64u*)(d + n - 8) = 0;
+    if (n > 16) {
+      *(u64u*)(d + 8) = 0;
+      *(u64u*)(d + n - 16) = 0;
+      if (n > 32) {
+        *(u64u*)(d + 16) = 0;
+        *(u64u*)(d + 24) = 0;
+        *(u64u*)(d + n - 24) = 0;
+        *(u64u*)(d + n - 32) = 0;
+      }
+    }
+  } else if (n >= 4) {
+    *(u32u*)d = 0;
+    *(u32u*)(d + n - 4) = 0;
+  } else if (n > 0) {
+    d[0] = 0;
+    d[n - 1] = 0;
+    d[n / 2] = 0;
+  }
 }
 
 void* oom() {
@@ -174,14 +203,15 @@ extern "C" {
 WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
   Allocator& a = allocator();
   enter(a);
-  ClassCache* cc = &a.caches[a.class_index[((size + 3) >> 2) & kClassTableMask]];
+  const unsigned c = a.class_index[((size + 3) >> 2) & kClassTableMask];
+  ClassCache* cc = &a.caches[c];
   if (WUQ_LIKELY(cc->count >= 1 && size <= kLargestClass)) {
     void* p = a.slots[cc->stack_base + --cc->count];
     leave(a);
     return p;
   }
   if (size <= kSecondaryLimit) {
-    SecondaryList& sl = a.secondary[cc->class_index & 63];
+    SecondaryList& sl = a.secondary[c & 63];
     if (void* p = sl.head) {
       sl.head = *(void**)p;
       leave(a);
@@ -192,16 +222,12 @@ WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
 }
 
 WUQ_EXPORT void WUQ_API(free)(void* ptr) {
+  if (!ptr) return;
   Allocator& a = allocator();
   enter(a);
-  if (ClassCache* cc = region_class(a, (uint64_t)ptr)) {
-    a.slots[cc->stack_base + cc->count] = ptr;
-    if (WUQ_LIKELY(++cc->count < cc->limit)) {
-      leave(a);
-      return;
-    }
-    return flush_leave(cc);
-  }
+  // The small area lies inside the allocator object, apart from every
+  // region, so testing it first changes no outcome; its blocks, which serve
+  // the first requests of each small class, then skip the region test.
   const uint64_t g = (uint64_t)ptr - (uint64_t)a.small_area;
   if (g < a.small_cursor) {
     SecondaryList& sl = a.secondary[a.small_owner[g >> 7] & 63];
@@ -210,9 +236,13 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
     leave(a);
     return;
   }
-  if (!ptr) {
-    leave(a);
-    return;
+  if (ClassCache* cc = region_class(a, (uint64_t)ptr)) {
+    a.slots[cc->stack_base + cc->count] = ptr;
+    if (WUQ_LIKELY(++cc->count < cc->limit)) {
+      leave(a);
+      return;
+    }
+    return flush_leave(cc);
   }
   return release_leave(ptr);
 }
@@ -225,7 +255,7 @@ WUQ_EXPORT void* WUQ_API(calloc)(size_t count, size_t size) {
   ClassCache* cc = &a.caches[a.class_index[((n + 3) >> 2) & kClassTableMask]];
   if (WUQ_LIKELY(n <= 0x80000 && cc->count >= 1)) {
     void* p = a.slots[cc->stack_base + --cc->count];
-    zero_fill(p, n);
+    zero_block(p, n);
     return p;
   }
   if (a.state == 0) allocator_setup();
@@ -289,12 +319,20 @@ WUQ_EXPORT void* WUQ_API(realloc)(void* ptr, size_t size) {
     const size_t step = 2 * d < kHugePage ? 2 * d : kHugePage;
     want = (size + step - 1) / step * step;
   }
+  void* q = nullptr;
   if (old < size) {
-    if (LargeBlock* b = large_find(ptr)) {
+    const uint64_t p = (uint64_t)ptr;
+    const uint64_t id = (p >> kSlotShift) & 7;
+    if (ClassCache* cc = region_class(a, p)) {
+      if (cc->kind == 2 && run_grow_in_place(cc, ptr, want)) return ptr;
+    } else if (id == 3 && p - a.mem.regions[3].base < a.mem.regions[3].length) {
+      if (large_run_grow_in_place(ptr, want)) return ptr;
+    } else if (LargeBlock* b = large_find(ptr)) {
       if (large_grow_in_place(b, want)) return ptr;
     }
+    q = run_alloc_spaced(want);
   }
-  void* q = malloc_slow(want);
+  if (!q) q = malloc_slow(want);
   if (!q) return nullptr;
   WUQ_API(memcpy)(q, ptr, old < size ? old : size);
   release(ptr);

@@ -35,6 +35,7 @@ namespace {
 
 void publish_bounds(MemState* st, AllocRegion* r) {
   Allocator& a = *(Allocator*)st->owner;
+  if (r->id < 3) a.region_range[r->id] = AddressRange{r->base, r->length};
   for (unsigned c = 1; c < kClassCount; c++) {
     ClassCache& cc = a.caches[c];
     if (cc.kind == (int8_t)r->id) {

@@ -14,7 +14,8 @@ namespace wuq {
 
 struct SpanRecord;
 
-struct ClassCache {
+// One cache line per class: a fast path touches a single line of the table.
+struct alignas(64) ClassCache {
   uint64_t region_base;    // base of the region that holds this class's spans or runs
   uint64_t region_extent;  // its mapped length
   SpanRecord* span_head;
@@ -76,7 +77,17 @@ constexpr unsigned kLargeBuckets = 10007;
 constexpr size_t kAllocatorBytes = 85983232;
 constexpr uint64_t kRegionOffsetMask = 0x1FFFFFFFFFull;
 
+// Base and mapped length of a region, as free tests an address against them.
+struct AddressRange {
+  uint64_t base;
+  uint64_t length;
+};
+
 struct AllocatorBody {
+  // Read or written by every call: kept together in the first cache line.
+  uint64_t owner_thread;  // 1 while a call is inside the allocator
+  uint64_t small_cursor;  // bytes used from the start of the small area
+  AddressRange region_range[3];  // regions 0 to 2, kept by publish_bounds
   ClassCache caches[kClassCount];
   uint8_t class_index[kClassTableMask + 1];
   void* slots[kSlotCount];
@@ -88,9 +99,7 @@ struct AllocatorBody {
   uint32_t cpu, node;
   uint64_t large_cursor;
   uint64_t small_start;   // offset of the first used byte of the small area
-  uint64_t small_cursor;  // bytes used from the start of the area
   NextAllocator next;
-  uint64_t owner_thread;  // 1 while a call is inside the allocator
   uint8_t calloc_counts[16];
   uint8_t bitmap0[bitmap_bytes(262144)];
   uint8_t bitmap1[bitmap_bytes(262144)];
@@ -145,6 +154,15 @@ LargeBlock* large_find(const void* p);
 // Extends the own mapping of a large block behind its end so that it offers
 // at least `want` bytes; false when the pages behind it cannot be had.
 bool large_grow_in_place(LargeBlock* block, size_t want);
+
+// Growth by realloc (want: the rounded new size). A region-2 run of class cc
+// at p, or a region-3 run at p, takes the free units behind it; false when
+// they are not free or the size needs no more units.
+bool run_grow_in_place(ClassCache* cc, void* p, size_t want);
+bool large_run_grow_in_place(void* p, size_t want);
+// A block of the run class of `want` placed with free units on both sides;
+// null when `want` has no run class or no such place is found.
+void* run_alloc_spaced(size_t want);
 
 // Usable size of p, or 0 when p is none of the allocator's blocks.
 size_t usable_size(const void* p);

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "mapping.h"
 #include "st_state.h"
 
 extern "C" {
@@ -168,6 +169,30 @@ TEST(Calloc, ZeroesAcrossReuseAndThePageRegion) {
   }
 }
 
+// calloc of a reused block zeroes exactly the requested bytes, for every
+// small size (the short in-place stores) and a few beyond. Enough blocks are
+// held that the class is served from spans through its class stack.
+TEST(Calloc, ReusedBlockZeroedExactlyToTheRequestedSize) {
+  std::vector<void*> held;
+  for (size_t n = 1; n <= 200; n++) {
+    unsigned char* p = nullptr;
+    for (int i = 0; i < 1100 && (!p || wuq::in_small_area(p)); i++) {
+      p = (unsigned char*)wuq_malloc(n);
+      held.push_back(p);
+    }
+    ASSERT_FALSE(wuq::in_small_area(p)) << n;
+    held.pop_back();
+    const size_t usable = wuq_malloc_usable_size(p);
+    std::memset(p, 0xEE, usable);
+    wuq_free(p);
+    auto* q = (unsigned char*)wuq_calloc(n, 1);
+    ASSERT_EQ(q, p) << n;  // the block just freed is on top of its class stack
+    for (size_t i = 0; i < usable; i++) ASSERT_EQ(q[i], i < n ? 0 : 0xEE) << n << ":" << i;
+    wuq_free(q);
+  }
+  for (void* b : held) wuq_free(b);
+}
+
 TEST(Realloc, InPlaceAndMoving) {
   auto* p = (unsigned char*)wuq_malloc(100);  // 112-byte class
   std::memset(p, 0x42, 100);
@@ -208,6 +233,81 @@ TEST(Realloc, OwnMappingGrowsInPlaceWhenThePagesBehindAreFree) {
   EXPECT_EQ(r[(320u << 20) - 1], 3);
   munmap(blocker, 2 << 20);
   wuq_free(r);
+}
+
+void fill(unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; i++) p[i] = (unsigned char)(i * 7 + 3);
+}
+bool holds(const unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (p[i] != (unsigned char)(i * 7 + 3)) return false;
+  return true;
+}
+
+// A block that realloc moves into a run class gets free units behind it;
+// growth then takes them in place (the class and the usable size follow)
+// until a taken unit makes the block move again, with its contents.
+TEST(Realloc, RunsGrowInPlaceWhileTheUnitsBehindAreFree) {
+  wuq::AllocRegion& r = A().mem.regions[2];
+  auto* p = (unsigned char*)wuq_realloc(wuq_malloc(1000), 70000);
+  ASSERT_EQ(((uintptr_t)p >> 37) & 7, 2u);
+  ASSERT_EQ(wuq_malloc_usable_size(p), 98688u);  // 3 units
+  fill(p, 70000);
+  const uint32_t free0 = r.free;
+  const struct {
+    size_t n, usable;
+  } steps[] = {{100000, 131584}, {130000, 131584}, {160000, 164480}, {190000, 197376}};
+  size_t len = 70000;
+  for (const auto& s : steps) {
+    ASSERT_EQ(wuq_realloc(p, s.n), p) << s.n;
+    EXPECT_EQ(wuq_malloc_usable_size(p), s.usable) << s.n;
+    fill(p, s.n);
+    len = s.n;
+  }
+  EXPECT_EQ(r.free, free0 - 3);
+  const uint32_t behind = (uint32_t)(((uintptr_t)p - r.base) / 32896) + 6;
+  const bool blocked_here = wuq::region_take_units(&r, behind, 1);
+  auto* q = (unsigned char*)wuq_realloc(p, 230000);
+  ASSERT_NE(q, nullptr);
+  EXPECT_NE(q, p);
+  EXPECT_TRUE(holds(q, len));
+  EXPECT_GE(wuq_malloc_usable_size(q), 230000u);
+  if (blocked_here) wuq::region_release_run(&A().mem, &r, behind, 1, 0);
+  // Runs longer than 56 units grow in their whole-byte form.
+  auto* big = (unsigned char*)wuq_realloc(q, 1900000);
+  ASSERT_NE(big, nullptr);
+  EXPECT_TRUE(holds(big, len));
+  fill(big, 1900000);
+  auto* bigger = (unsigned char*)wuq_realloc(big, 2200000);
+  ASSERT_NE(bigger, nullptr);
+  if (((uintptr_t)big >> 37 & 7) == 2) {
+    EXPECT_EQ(bigger, big);
+  }
+  EXPECT_TRUE(holds(bigger, 1900000));
+  EXPECT_GE(wuq_malloc_usable_size(bigger), 2200000u);
+  wuq_free(bigger);
+}
+
+// Runs of the large-run region grow in place when the units behind are free.
+TEST(Realloc, LargeRunsGrowInPlaceWhenTheUnitsBehindAreFree) {
+  wuq::AllocRegion& r = A().mem.regions[3];
+  auto* p = (unsigned char*)wuq_malloc(33u << 20);
+  ASSERT_NE(p, nullptr);
+  if ((((uintptr_t)p >> 37) & 7) != 3) GTEST_SKIP() << "33 MiB did not come from the large-run region";
+  fill(p, 33u << 20);
+  const uint32_t u = (uint32_t)(((uintptr_t)p - r.base) / 264064);
+  const uint32_t have = A().run_len3[u];
+  bool free_behind = u + 160 <= r.total;
+  for (uint32_t i = u + 8 * ((have + 7) / 8); free_behind && i < u + 160; i++)
+    free_behind = !((r.bitmap[i >> 3] >> (i & 7)) & 1);
+  auto* q = (unsigned char*)wuq_realloc(p, 40u << 20);
+  ASSERT_NE(q, nullptr);
+  if (free_behind) {
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(wuq_malloc_usable_size(q), 160u * 264064);
+  }
+  EXPECT_TRUE(holds(q, 33u << 20));
+  wuq_free(q);
 }
 
 TEST(Malloc, SizesThatCannotBeServedFailWithEnomem) {

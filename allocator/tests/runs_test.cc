@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "mapping.h"
 #include "region_fixture.h"
 
 namespace {
@@ -135,6 +136,41 @@ TEST(Runs, LongRunTakesWholeBytes) {
   EXPECT_EQ(wuq::alloc_run_long(r, 64), 80);
   // Beyond the mapped units nothing is found.
   EXPECT_EQ(wuq::alloc_run_long(r, 1024), -1);
+}
+
+// Taking a given run: only when every unit is free and below `total`; long
+// runs only on a whole byte, marked in whole bytes like the search's runs.
+TEST(Runs, TakeUnitsAtAPlace) {
+  TestRegions t;
+  AllocRegion* r = t.mapped(2, 256);
+  t.bitmaps[2][2] = 0x01;  // unit 16 taken
+  r->free -= 1;
+  struct Case {
+    uint32_t u, n;
+    bool taken;
+  };
+  const Case cases[] = {
+      {3, 13, true},     // units 3 .. 15, just below the taken unit
+      {15, 2, false},    // overlaps unit 15 (now taken) and 16
+      {17, 56, true},    // a 56-unit run across byte boundaries
+      {73, 57, false},   // long runs must start on a byte
+      {80, 57, true},    // whole bytes: units 80 .. 143 marked
+      {140, 4, false},   // inside those whole bytes
+      {144, 113, false}, // beyond `total`
+      {144, 112, true},  // up to `total`
+      {0, 0, false},
+  };
+  uint32_t free = r->free;
+  for (const Case& c : cases) {
+    EXPECT_EQ(wuq::region_take_units(r, c.u, c.n), c.taken) << c.u << "+" << c.n;
+    if (c.taken) free -= c.n;
+    EXPECT_EQ(r->free, free) << c.u << "+" << c.n;
+  }
+  for (uint32_t u = 0; u < 256; u++) EXPECT_EQ(t.bit(2, u), u >= 3 && (u < 73 || u >= 80)) << u;
+  EXPECT_EQ(r->high_water, 256u);
+  // Given back as the release path does, the long run leaves no bit behind.
+  wuq::region_release_run(&t.st, r, 80, 57, 0);
+  for (uint32_t u = 80; u < 144; u++) EXPECT_FALSE(t.bit(2, u)) << u;
 }
 
 TEST(Runs, RegionAllocRunsReturnsHighestFirst) {

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs bench-alloc-workloads once per allocator (glibc, then each peer and
-# libwuqmalloc preloaded) and prints one table of the mean CPU times.
-#   compare-allocators.sh BUILD_DIR [min_time]
+# libwuqmalloc preloaded) and prints one table of the CPU times.
+#   compare-allocators.sh BUILD_DIR [min_time] [rounds]
+# The allocators take turns, one run each per round, so that a change in the
+# load of a shared machine hits all of them alike; each cell is the median
+# of the rounds (per benchmark iteration).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 min_time=${2:-0.3}
+rounds=${3:-3}
 bin="$build/bench/allocator/bench-alloc-workloads"
 # shellcheck source=peers.sh
 . "$(dirname "$0")/peers.sh"
@@ -12,12 +16,29 @@ libs[wuqmalloc]="$build/allocator/libwuqmalloc.so"
 order=(glibc jemalloc tcmalloc mimalloc wuqmalloc)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+for round in $(seq 1 "$rounds"); do
+  for name in "${order[@]}"; do
+    lib=${libs[$name]}
+    if [ -n "$lib" ] && [ ! -e "$lib" ]; then
+      [ "$round" = 1 ] && echo "skipping $name: $lib missing" >&2
+      continue
+    fi
+    LD_PRELOAD="$lib" "$bin" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null |
+      awk -F, 'NR > 1 && $1 ~ /^"/ { gsub(/"/, "", $1); print $1, $4 }' >> "$tmp/$name.all"
+  done
+done
+# Median of the rounds per workload, in the order the benchmark lists them.
 for name in "${order[@]}"; do
-  lib=${libs[$name]}
-  if [ -n "$lib" ] && [ ! -e "$lib" ]; then echo "skipping $name: $lib missing" >&2; continue; fi
-  LD_PRELOAD="$lib" "$bin" --benchmark_min_time="$min_time" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    awk -F, '$1 ~ /_mean"$/ { gsub(/"/, "", $1); sub(/_mean$/, "", $1); print $1, $4 }' > "$tmp/$name"
+  [ -s "$tmp/$name.all" ] || continue
+  awk '{ n[$1]++; v[$1, n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; names[++k] = $1 } }
+       END {
+         for (i = 1; i <= k; i++) {
+           w = names[i]; m = n[w]
+           for (a = 1; a <= m; a++) s[a] = v[w, a]
+           for (a = 1; a <= m; a++) for (b = a + 1; b <= m; b++) if (s[b] < s[a]) { t = s[a]; s[a] = s[b]; s[b] = t }
+           print w, (m % 2 ? s[(m + 1) / 2] : (s[m / 2] + s[m / 2 + 1]) / 2)
+         }
+       }' "$tmp/$name.all" > "$tmp/$name"
 done
 printf '| workload |'
 for name in "${order[@]}"; do [ -s "$tmp/$name" ] && printf ' %s |' "$name"; done
