@@ -225,9 +225,10 @@ void take_start_offset(MemState* st, AllocRegion* r) {
                      cycle_counter() * 0x6E11C48B235C0819ull + (uint64_t)r->id * 0x5977D8509E07C06Bull;
   const uint32_t bound = per_granule < 1024 ? per_granule : 1024;
   const uint32_t w = (uint32_t)((v >> 32) % bound);
-  for (uint32_t u = 0; u < w; u++) r->bitmap[u >> 3] |= (uint8_t)(1u << (u & 7));
-  r->hint = r->high_water = r->peak_high_water = r->start_offset = w;
-  r->free -= w;
+  for (uint32_t u = 0; u < w; u++) bm_set_byte(r->bitmap, u >> 3, (uint8_t)(r->bitmap[u >> 3] | (1u << (u & 7))));
+  st_shared(r->hint, w);
+  r->high_water = r->peak_high_water = r->start_offset = w;
+  st_shared(r->free, r->free - w);
 }
 
 }  // namespace
@@ -255,7 +256,7 @@ bool region_grow(MemState* st, AllocRegion* r, uint32_t n) {
         unmap_pages(p, size);
         count_unmapped(st, size);
       }
-      r->may_grow = 0;
+      st_shared(r->may_grow, (uint8_t)0);
       r->grow_lock.unlock();
       map_warning(addr, size);
       return false;
@@ -286,7 +287,7 @@ bool region_grow(MemState* st, AllocRegion* r, uint32_t n) {
     p = nullptr;
   }
   if (!p) {
-    r->may_grow = 0;
+    st_shared(r->may_grow, (uint8_t)0);
     r->grow_lock.unlock();
     for (uint64_t m = 1; r->slot_base + (m << kWindowShift) <= kAddressTop; m++)
       map_warning(r->slot_base + (m << kWindowShift), size);
@@ -311,12 +312,12 @@ bool region_shrink(MemState* st, AllocRegion* r) {
   if (r->length < used + g) return false;
   const uint64_t cut = (r->length - used) / g * g;
   const uint32_t old_total = r->total;
-  r->length -= cut;
-  r->total = (uint32_t)(r->length / r->unit_size);
-  r->free -= old_total - r->total;
+  st_shared(r->length, r->length - cut);
+  st_shared(r->total, (uint32_t)(r->length / r->unit_size));
+  st_shared(r->free, r->free - (old_total - r->total));
   unmap_pages((void*)(r->base + r->length), cut);
   count_unmapped(st, cut);
-  r->may_grow = 1;
+  st_shared(r->may_grow, (uint8_t)1);
   r->min_slack += g;
   publish(st, r);
   return true;

@@ -153,11 +153,11 @@ void release_free_area(AllocRegion* r, uint32_t u, uint32_t n) {
   uint64_t g1 = (8 * lo * unit + granule - 1) / granule;
   uint64_t g2 = 8 * (hi + 1) * unit / granule;
   if (g1 >= g2) return;
-  while (g1 < g2 && r->page_state[g1] == 2) g1++;
-  while (g2 > g1 && r->page_state[g2 - 1] == 2) g2--;
+  while (g1 < g2 && ld_shared(r->page_state[g1]) == 2) g1++;
+  while (g2 > g1 && ld_shared(r->page_state[g2 - 1]) == 2) g2--;
   if (g1 >= g2 || (g2 - g1) * granule <= 0x1FFFFFF) return;
   advise_retry((void*)(r->base + g1 * granule), (g2 - g1) * granule, MADV_FREE);
-  for (uint64_t g = g1; g < g2; g++) r->page_state[g] = 2;
+  for (uint64_t g = g1; g < g2; g++) st_shared(r->page_state[g], (uint8_t)2);
 }
 #endif
 
@@ -166,8 +166,8 @@ void release_free_area(AllocRegion* r, uint32_t u, uint32_t n) {
 void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, unsigned flags) {
   (void)st;
   (void)flags;
-  if (r->hint > u) r->hint = u;
-  r->free += n;
+  if (r->hint > u) st_shared(r->hint, u);
+  st_shared(r->free, r->free + n);
 #if WUQ_MT
   const bool page_region = r->id == kPageRegionMt;
 #else
@@ -183,10 +183,9 @@ void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, un
       zero_fill((void*)start, end - start);
   }
   if (n <= 56) {
-    u64u* wp = (u64u*)(r->bitmap + (u >> 3));
-    *wp &= ~(((1ull << n) - 1) << (u & 7));
+    bm_and_word(r->bitmap, u >> 3, ~(((1ull << n) - 1) << (u & 7)));
   } else {
-    zero_fill(r->bitmap + (u >> 3), (n + 7) / 8);
+    bm_fill(r->bitmap, u >> 3, (n + 7) / 8, 0);
   }
   if (r->peak_high_water < r->high_water) r->peak_high_water = r->high_water;
   const bool lowered = lower_high_water(r);

@@ -120,6 +120,60 @@ struct AllocRegion {
 #endif
 };
 
+// Fields and bitmap bytes that the multi-thread build reads without the
+// bitmap lock (optimistic searches, checked again under the lock) are read
+// and written as relaxed atomics: plain loads and stores on the target, and
+// visible to ThreadSanitizer. Bitmap words are handled byte by byte under
+// ThreadSanitizer, which has no unaligned atomics. The single-thread build
+// uses plain accesses.
+#if WUQ_MT
+template <typename T>
+inline T ld_shared(const T& x) {
+  return __atomic_load_n(&x, __ATOMIC_RELAXED);
+}
+template <typename T>
+inline void st_shared(T& x, T v) {
+  __atomic_store_n(&x, v, __ATOMIC_RELAXED);
+}
+inline uint8_t bm_byte(const uint8_t* bm, uint64_t i) { return __atomic_load_n(bm + i, __ATOMIC_RELAXED); }
+inline void bm_set_byte(uint8_t* bm, uint64_t i, uint8_t v) { __atomic_store_n(bm + i, v, __ATOMIC_RELAXED); }
+#else
+template <typename T>
+inline T ld_shared(const T& x) {
+  return x;
+}
+template <typename T>
+inline void st_shared(T& x, T v) {
+  x = v;
+}
+inline uint8_t bm_byte(const uint8_t* bm, uint64_t i) { return bm[i]; }
+inline void bm_set_byte(uint8_t* bm, uint64_t i, uint8_t v) { bm[i] = v; }
+#endif
+#if WUQ_MT && defined(__SANITIZE_THREAD__)
+inline uint64_t bm_word(const uint8_t* bm, uint64_t b) {
+  uint64_t w = 0;
+  for (unsigned i = 0; i < 8; i++) w |= (uint64_t)bm_byte(bm, b + i) << (8 * i);
+  return w;
+}
+inline void bm_or_word(uint8_t* bm, uint64_t b, uint64_t m) {
+  for (unsigned i = 0; i < 8; i++)
+    if (uint8_t v = (uint8_t)(m >> (8 * i))) __atomic_fetch_or(bm + b + i, v, __ATOMIC_RELAXED);
+}
+inline void bm_and_word(uint8_t* bm, uint64_t b, uint64_t m) {
+  for (unsigned i = 0; i < 8; i++)
+    if (uint8_t v = (uint8_t)(m >> (8 * i)); v != 0xFF) __atomic_fetch_and(bm + b + i, v, __ATOMIC_RELAXED);
+}
+inline void bm_fill(uint8_t* bm, uint64_t b, uint64_t n, uint8_t v) {
+  for (uint64_t i = 0; i < n; i++) bm_set_byte(bm, b + i, v);
+}
+#else
+typedef uint64_t bm_u64u __attribute__((aligned(1), may_alias));
+inline uint64_t bm_word(const uint8_t* bm, uint64_t b) { return *(const bm_u64u*)(bm + b); }
+inline void bm_or_word(uint8_t* bm, uint64_t b, uint64_t m) { *(bm_u64u*)(bm + b) |= m; }
+inline void bm_and_word(uint8_t* bm, uint64_t b, uint64_t m) { *(bm_u64u*)(bm + b) &= m; }
+void bm_fill(uint8_t* bm, uint64_t b, uint64_t n, uint8_t v);
+#endif
+
 // Unit of an offset inside a region without a division: a 64-bit fixed-point
 // reciprocal and a 128-bit product. The product cannot overflow (offsets near
 // the top of the record pool times its reciprocal exceed 2^64), and with 64
@@ -217,7 +271,7 @@ int region_alloc_runs(MemState* st, AllocRegion* region, uint32_t n, uint32_t* u
 inline AllocRegion* region_of(MemState* st, uint64_t p) {
   const uint64_t id = (p >> kSlotShift) & 31;
   const RegionBounds& b = st->region_bounds[id];
-  return p - b.base < b.length ? &st->regions[id] : nullptr;
+  return p - ld_shared(b.base) < __atomic_load_n(&b.length, __ATOMIC_ACQUIRE) ? &st->regions[id] : nullptr;
 }
 inline uint32_t region_unit(const AllocRegion* r, uint64_t p) {
   const uint64_t off = p & kSlotMask;

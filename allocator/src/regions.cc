@@ -41,7 +41,7 @@ void region_init(MemState* st, unsigned id, uint8_t* bitmap, uint8_t* extra,
 int region_alloc_runs(MemState* st, AllocRegion* r, uint32_t n, uint32_t* units_out, int count,
                       bool may_grow) {
   for (;;) {
-    if (r->free >= n) {
+    if (ld_shared(r->free) >= n) {
       if (n > 56) {
         const int64_t u = alloc_run_long(r, n);
         if (u >= 0) {
@@ -73,17 +73,17 @@ void region_mark_pages(AllocRegion* r, uint32_t n, const uint32_t* units, int co
     const uint64_t first = (uint64_t)units[i] * r->unit_size / r->granule;
     const uint64_t last = ((uint64_t)units[i] + n) * r->unit_size;
     const uint64_t end = (last + r->granule - 1) / r->granule;
-    for (uint64_t j = first; j <= end; j++) r->page_state[j] = 3;
+    for (uint64_t j = first; j <= end; j++) st_shared(r->page_state[j], (uint8_t)3);
   }
 }
 
 void region_extend(MemState* st, AllocRegion* r, uint64_t length) {
-  r->length = length;
+  st_shared(r->length, length);
   uint64_t t = length / r->unit_size;
   if (t > r->capacity) t = r->capacity;
   const uint32_t new_total = (uint32_t)t;
-  r->free += new_total - r->total;
-  r->total = new_total;
+  st_shared(r->free, r->free + (new_total - r->total));
+  st_shared(r->total, new_total);
   void** records = r->small_span_records ? r->small_span_records : r->span_records;
   if (!records || new_total <= r->spans_ready) return;
   const uint64_t size = ((uint64_t)(new_total - r->spans_ready) * 128 + kHugePage - 1) & ~(kHugePage - 1);
@@ -96,8 +96,10 @@ void region_extend(MemState* st, AllocRegion* r, uint64_t length) {
   if (!block) return;
   count_mapped(st, size);
   uint32_t i = r->spans_ready;
+  // A slot filled meanwhile with a record from the record pool keeps it.
   for (uint64_t off = 0; i < r->capacity && off + 128 <= size; off += 128, i++)
-    records[i] = block + off;
+    if (!__atomic_load_n(&records[i], __ATOMIC_RELAXED))
+      __atomic_store_n(&records[i], (void*)(block + off), __ATOMIC_RELEASE);
   r->spans_ready = i;
 }
 

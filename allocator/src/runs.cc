@@ -14,7 +14,7 @@
 namespace wuq {
 namespace {
 
-inline uint64_t word_at(const uint8_t* bm, uint64_t b) { return *(const u64u*)(bm + b); }
+inline uint64_t word_at(const uint8_t* bm, uint64_t b) { return bm_word(bm, b); }
 
 inline void raise_high_water(AllocRegion* r, uint32_t end) {
   if (r->high_water < end) r->high_water = end;
@@ -66,18 +66,18 @@ int alloc_run_n(AllocRegion* r, uint32_t* out, int count) {
   constexpr uint64_t kKeep = (1ull << (65 - N)) - 1;
   constexpr uint64_t kRun = (N == 64) ? ~0ull : ((1ull << N) - 1);
   const uint8_t* bm = r->bitmap;
-  uint64_t b = r->hint >> 3;
+  uint64_t b = ld_shared(r->hint) >> 3;
   BitmapGuard guard(r);
   int got = 0;
   while (got < count) {
-    if (r->free < N) break;
+    if (ld_shared(r->free) < N) break;
     uint64_t u;
     for (;;) {
       if constexpr (N <= 23) {
         while (word_at(bm, b) == ~0ull) b += 8;
       } else {
         constexpr unsigned K = N / 8 - 1;
-        while (bm[b + K] != 0) b += K;
+        while (bm_byte(bm, b + K) != 0) b += K;
       }
       const uint64_t w = word_at(bm, b);
       if (popcount64(w) > 64 - N) {
@@ -92,7 +92,7 @@ int alloc_run_n(AllocRegion* r, uint32_t* out, int count) {
       u = 8 * b + (unsigned)__builtin_ctzll(f);
       break;
     }
-    if (u + N > r->total) break;
+    if (u + N > ld_shared(r->total)) break;
 #if WUQ_MT
     if (!guard.held()) {
       guard.take();
@@ -100,10 +100,9 @@ int alloc_run_n(AllocRegion* r, uint32_t* out, int count) {
     }
     if (word_at(bm, u >> 3) & (kRun << (u & 7))) continue;  // taken meanwhile
 #endif
-    u64u* wp = (u64u*)(r->bitmap + (u >> 3));
-    *wp |= kRun << (u & 7);
+    bm_or_word(r->bitmap, u >> 3, kRun << (u & 7));
     raise_high_water(r, (uint32_t)(u + N));
-    r->free -= N;
+    st_shared(r->free, r->free - N);
     out[got++] = (uint32_t)u;
   }
   return got;
@@ -124,18 +123,18 @@ constexpr auto make_table(std::integer_sequence<unsigned, Rest...>) {
 int alloc_run_1(AllocRegion* r, uint32_t* out, int count) {
   if (count <= 0) return 0;
   const uint8_t* bm = r->bitmap;
-  uint64_t b = r->hint >> 3;
+  uint64_t b = ld_shared(r->hint) >> 3;
   BitmapGuard guard(r);
   int got = 0;
   while (got < count) {
-    if (r->free == 0) break;
+    if (ld_shared(r->free) == 0) break;
     uint64_t w = word_at(bm, b);
     while (w == ~0ull) {
       b += 8;
       w = word_at(bm, b);
     }
     const uint64_t u = 8 * b + (unsigned)__builtin_ctzll(~w);
-    if (u + 1 > r->total) break;
+    if (u + 1 > ld_shared(r->total)) break;
 #if WUQ_MT
     if (!guard.held()) {
       guard.take();
@@ -143,10 +142,10 @@ int alloc_run_1(AllocRegion* r, uint32_t* out, int count) {
     }
     if (bm[u >> 3] & (1u << (u & 7))) continue;
 #endif
-    r->bitmap[u >> 3] |= (uint8_t)(1u << (u & 7));
-    r->hint = (uint32_t)u;
+    bm_set_byte(r->bitmap, u >> 3, (uint8_t)(bm[u >> 3] | (1u << (u & 7))));
+    st_shared(r->hint, (uint32_t)u);
     raise_high_water(r, (uint32_t)(u + 1));
-    r->free -= 1;
+    st_shared(r->free, r->free - 1);
     out[got++] = (uint32_t)u;
   }
   return got;
@@ -157,24 +156,24 @@ int64_t alloc_run_long(AllocRegion* r, uint32_t n) {
   const uint8_t* bm = r->bitmap;
 #if WUQ_MT
 restart:
-  if (r->free < n) return -1;
+  if (ld_shared(r->free) < n) return -1;
 #endif
-  int64_t b = r->hint >> 3;
-  const int64_t limit = (int64_t)(r->total >> 3) - k;
+  int64_t b = ld_shared(r->hint) >> 3;
+  const int64_t limit = (int64_t)(ld_shared(r->total) >> 3) - k;
   if (b >= limit) return -1;
   for (;;) {
-    while (bm[b + k - 1] != 0) {
+    while (bm_byte(bm, b + k - 1) != 0) {
       b += k;
       if (b >= limit) return -1;  // stay inside the bitmap
     }
     int64_t i = k - 2;
-    while (i >= 0 && bm[b + i] == 0) i--;
+    while (i >= 0 && bm_byte(bm, b + i) == 0) i--;
     if (i < 0) break;
     b += i + 1;
     if (b >= limit) return -1;
   }
   const uint64_t u = 8 * (uint64_t)b;
-  if (u + n > r->total) return -1;
+  if (u + n > ld_shared(r->total)) return -1;
 #if WUQ_MT
   r->bitmap_lock.lock();
   bool clear = r->free >= n && u + n <= r->total;
@@ -188,30 +187,38 @@ restart:
     return -1;
   }
 #endif
-  fill_ones(r->bitmap + b, (size_t)k);
+  bm_fill(r->bitmap, (uint64_t)b, (uint64_t)k, 0xFF);
   raise_high_water(r, (uint32_t)(u + n));
-  r->free -= n;
+  st_shared(r->free, r->free - n);
 #if WUQ_MT
   r->bitmap_lock.unlock();
 #endif
   return (int64_t)u;
 }
 
+#if !(WUQ_MT && defined(__SANITIZE_THREAD__))
+void bm_fill(uint8_t* bm, uint64_t b, uint64_t n, uint8_t v) {
+  if (v)
+    fill_ones(bm + b, n);
+  else
+    zero_fill(bm + b, n);
+}
+#endif
+
 bool region_take_units(AllocRegion* r, uint32_t u, uint32_t n) {
   if (n == 0 || (uint64_t)u + n > r->total || r->free < n) return false;
   if (n <= 56) {
     const uint64_t run = ((1ull << n) - 1) << (u & 7);
-    u64u* wp = (u64u*)(r->bitmap + (u >> 3));
-    if (*wp & run) return false;
-    *wp |= run;
+    if (bm_word(r->bitmap, u >> 3) & run) return false;
+    bm_or_word(r->bitmap, u >> 3, run);
   } else {
     if (u & 7) return false;
     const uint32_t k = (n + 7) / 8;
     for (uint32_t i = 0; i < k; i++)
       if (r->bitmap[(u >> 3) + i] != 0) return false;
-    fill_ones(r->bitmap + (u >> 3), k);
+    bm_fill(r->bitmap, u >> 3, k, 0xFF);
   }
-  r->free -= n;
+  st_shared(r->free, r->free - n);
   raise_high_water(r, u + n);
   return true;
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "mt_state.h"
+
 extern "C" {
 void* wuq_malloc(size_t);
 void* wuq_calloc(size_t, size_t);
@@ -57,7 +59,7 @@ TEST(MallocMt, CrossThreadFreesKeepContents) {
         b->n = n;
         b->tag = (uint32_t)(t * kRounds + r);
         b->p = wuq_malloc(n);
-        if (!b->p || ((uintptr_t)b->p & 15) || wuq_malloc_usable_size(b->p) < n) bad++;
+        if (!b->p || (uintptr_t)b->p % (n <= 8 ? 8 : 16) || wuq_malloc_usable_size(b->p) < n) bad++;
         fill(b->p, n, b->tag);
         Block* old = slots[rng() % kSlots].exchange(b);
         if (old) {
@@ -80,7 +82,7 @@ TEST(MallocMt, CrossThreadFreesKeepContents) {
 }
 
 // Short-lived threads hand their caches back at exit: the blocks they freed
-// serve later threads instead of new slabs growing without bound.
+// and the spans they held serve later threads instead of new memory.
 TEST(MallocMt, ShortLivedThreadsReturnTheirCaches) {
   auto round = [] {
     for (int i = 0; i < 250; i++) {
@@ -91,16 +93,22 @@ TEST(MallocMt, ShortLivedThreadsReturnTheirCaches) {
       }).join();
     }
   };
+  auto held = [] {
+    return __atomic_load_n(&wuq::g_mt.mem.mapped_bytes, __ATOMIC_RELAXED) -
+           __atomic_load_n(&wuq::g_mt.mem.unmapped_bytes, __ATOMIC_RELAXED);
+  };
   round();
-  // Probe how far the slab range has grown: a fresh 32 KiB class block lies
-  // at the range's end when no free one exists.
+  // A fresh block of the 30,464-byte class lies past the used part of its
+  // region when no free one exists.
   std::vector<void*> first;
   for (int i = 0; i < 4; i++) first.push_back(wuq_malloc(30000));
+  const uint64_t before = held();
   for (int j = 0; j < 7; j++) round();
   std::vector<void*> after;
   for (int i = 0; i < 4; i++) after.push_back(wuq_malloc(30000));
-  // 1,750 more threads reused the returned blocks: the range grew by at
-  // most a few slabs (one 512 KiB slab of the 32 KiB class per probe).
+  // 1,750 more threads reused what the first ones returned: at most one
+  // growth step of memory was added.
+  EXPECT_LE(held() - before, uint64_t{8} << 20);
   EXPECT_LT((intptr_t)after[0] - (intptr_t)first[0], intptr_t{8} << 20);
   for (void* p : first) wuq_free(p);
   for (void* p : after) wuq_free(p);
@@ -152,11 +160,12 @@ TEST(MallocMt, SizeErrors) {
   EXPECT_EQ(errno, 1234);
 }
 
-TEST(MallocMt, EveryBlockIsAlignedToSixteenAndUsableSizeCovers) {
+// Blocks of the 8-byte class are aligned to 8, all others to at least 16.
+TEST(MallocMt, EveryBlockIsAlignedAndUsableSizeCovers) {
   for (size_t n = 0; n < 70000; n += (n < 1100 ? 1 : 97)) {
     void* p = wuq_malloc(n);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ((uintptr_t)p % 16, 0u) << n;
+    EXPECT_EQ((uintptr_t)p % (n <= 8 ? 8 : 16), 0u) << n;
     EXPECT_GE(wuq_malloc_usable_size(p), n);
     wuq_free(p);
   }
