@@ -170,6 +170,16 @@ static int header_kind(uint8_t b)
 
 uint32_t AsnPerGetOtLength(AsnBitStream *stream, uint8_t aligned, uint32_t *len)
 {
+    /* the usual case first: a one-octet length whose contents are all there */
+    uint32_t at = aligned == 1 ? asn_align_up(stream->bitPos) : stream->bitPos;
+    if ((uint64_t)at + 32u <= asn_end_bits(stream)) {
+        uint32_t b = asn_load_be32(stream->buf + (at >> 3)) << (at & 7u) >> 24;
+        if (b < 0x80 && asn_fits(stream, (uint64_t)at + 8u, (uint64_t)b * 8u)) {
+            stream->bitPos = at + 8u;
+            *len = b;
+            return 0;
+        }
+    }
     uint32_t l, r = AsnPerGetGeneralLength(stream, aligned, &l);
     *len = 0;
     if (r) return r;
