@@ -142,8 +142,8 @@ uint32_t CodecPerEncode(AsnCtx *ctx, uint16_t protocol, uint16_t msgIndex, const
         return 0;
     }
     uint32_t r = AsnPerPutChoice(stream, stream->bitPos, &stream->bitPos, m->msgType + 1u, 1, 3, 1, 1);
-    if (!r) r = AsnPerPutInt(stream, stream->bitPos, &stream->bitPos, m->procCode, 0, 255, 1, 0);
-    if (!r) r = AsnPerPutInt(stream, stream->bitPos, &stream->bitPos, m->criticality, 0, 2, 1, 0);
+    if (!r) r = asn_put_int(stream, stream->bitPos, &stream->bitPos, m->procCode, 0, 255, 1, 0);
+    if (!r) r = asn_put_int(stream, stream->bitPos, &stream->bitPos, m->criticality, 0, 2, 1, 0);
     if (r) return ctx->ret = r;
     r = asn_encode_open_type(desc, v, ctx, 0);
     if (r) return r;
@@ -178,8 +178,8 @@ uint32_t CodecPerDecode(AsnCtx *ctx, uint16_t protocol, uint16_t *msgIndex, void
     uint8_t idx = 0;
     uint32_t proc = 0, crit = 0, len;
     uint32_t r = AsnPerGetChoice(stream, &idx, 1, 3, 1, 1);
-    if (!r) r = AsnPerGetInt(stream, &proc, 0, 255, 1, 0);
-    if (!r) r = AsnPerGetInt(stream, &crit, 0, 2, 1, 0);
+    if (!r) r = asn_get_int(stream, &proc, 0, 255, 1, 0);
+    if (!r) r = asn_get_int(stream, &crit, 0, 2, 1, 0);
     if (r || idx == 0) return ASN_ERR_DECODE;
     uint8_t msgType = (uint8_t)(idx - 1u);
     r = AsnPerGetOtLength(stream, 1, &len);

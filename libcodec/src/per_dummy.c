@@ -65,7 +65,7 @@ void AsnPerDecodeIntDummy(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
             AsnPerDecodeIntExt(desc, &local, ctx);
             return;
         }
-        ctx->ret = AsnPerGetInt(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
+        ctx->ret = asn_get_int(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
     } else {
         ctx->ret = AsnPerGetInt64Uc(ctx->stream, &i64, ctx->aligned);
     }
@@ -105,7 +105,7 @@ void AsnPerDecodeListDummy(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     uint32_t count;
     if ((desc->attrs & ASN1C_ATTR_CONSTR_FULL) && desc->ub <= 65535) {
         if (desc->lb != desc->ub)
-            ctx->ret = AsnPerGetInt(ctx->stream, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
+            ctx->ret = asn_get_int(ctx->stream, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
         else
             count = (uint32_t)desc->lb, ctx->ret = 0;
     } else {

@@ -13,7 +13,7 @@ uint32_t AsnPerGetChoice(AsnBitStream *stream, uint8_t *index, uint32_t lb, uint
         *index = (uint8_t)(ub + 1u + v);
         return 0;
     }
-    uint32_t r = AsnPerGetInt(stream, &v, lb, ub, aligned, 0);
+    uint32_t r = asn_get_int(stream, &v, lb, ub, aligned, 0);
     if (r) return r;
     if (v > 255u) return ASN_ERR_DEC_RANGE;
     *index = (uint8_t)v;
@@ -25,7 +25,7 @@ uint32_t AsnPerPutChoice(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, u
 {
     if (ext != 1) {
         if (index < lb || index > ub) return ASN_ERR_ENC_RANGE;
-        return AsnPerPutInt(stream, pos, newPos, index, lb, ub, aligned, 0);
+        return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 0);
     }
     if (index > ub) {
         uint32_t k = index - ub - 1u;
@@ -35,7 +35,7 @@ uint32_t AsnPerPutChoice(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, u
         return 0;
     }
     if (index < lb) return ASN_ERR_ENC_RANGE;
-    return AsnPerPutInt(stream, pos, newPos, index, lb, ub, aligned, 1);
+    return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 1);
 }
 
 uint32_t AsnPerGetEnum(AsnBitStream *stream, uint32_t *index, uint32_t lb, uint32_t ub,
@@ -43,7 +43,7 @@ uint32_t AsnPerGetEnum(AsnBitStream *stream, uint32_t *index, uint32_t lb, uint3
 {
     uint32_t v;
     *index = 0;
-    if (ext != 1) return AsnPerGetInt(stream, index, lb, ub, aligned, ext);
+    if (ext != 1) return asn_get_int(stream, index, lb, ub, aligned, ext);
     if (asn_get_flag(stream)) {
         if (asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
         uint32_t r = asn_read_bits(stream, 6, &v);
@@ -67,7 +67,7 @@ uint32_t AsnPerPutEnum(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uin
                        uint32_t lb, uint32_t ub, uint8_t aligned)
 {
     if (index < lb) return ASN_ERR_ENC_RANGE;
-    if (index <= ub) return AsnPerPutInt(stream, pos, newPos, index, lb, ub, aligned, 1);
+    if (index <= ub) return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 1);
     if (index - ub > 62u) return ASN_ERR_UNSUPPORTED;
     if (asn_put_bits(stream, pos, 8, 0x80u | (index - ub - 1u))) return ASN_ERR_BUF_FULL;
     *newPos = pos + 8;

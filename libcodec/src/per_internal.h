@@ -8,6 +8,10 @@
 #include "asn_per_dec.h"
 #include "arch.h"
 
+/* For the bit I/O of the hot paths: the body must land in the caller, where
+ * the bit counts and positions are often constants. */
+#define ASN_INLINE static inline __attribute__((always_inline))
+
 /*
  * The last usable bit position of a stream, in 64 bits. It is capped below
  * 2^32 so that a position that passes the check always fits bitPos.
@@ -39,7 +43,7 @@ uint32_t asn_put_bits_slow(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v
  * word load exactly what the previous store wrote (store-to-load forwarding)
  * instead of an overlapping, shifted window.
  */
-static inline uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
+ASN_INLINE uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
 {
     uint32_t word = (pos >> 6) << 3, off = pos & 63u;
     if (n == 0 || n > 32 || (uint64_t)word + 16u > s->size || !asn_fits(s, pos, n))
@@ -64,7 +68,7 @@ static inline uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, u
 
 /* AsnPerReadBits with its common case inline: 1 to 25 bits with four octets
  * of input left from the position. */
-static inline uint32_t asn_read_bits(AsnBitStream *s, uint32_t n, uint32_t *out)
+ASN_INLINE uint32_t asn_read_bits(AsnBitStream *s, uint32_t n, uint32_t *out)
 {
     uint32_t pos = s->bitPos;
     if (n - 1u < 25u && (uint64_t)pos + 32u <= asn_end_bits(s)) {
@@ -76,7 +80,7 @@ static inline uint32_t asn_read_bits(AsnBitStream *s, uint32_t n, uint32_t *out)
 }
 
 /* Writer alignment (APER): clears the pad bits; 0 or ASN_ERR_BUF_FULL. */
-static inline uint32_t asn_put_align(AsnBitStream *s, uint32_t *pos, uint8_t aligned)
+ASN_INLINE uint32_t asn_put_align(AsnBitStream *s, uint32_t *pos, uint8_t aligned)
 {
     if (aligned != 1) return 0;
     uint32_t pad = (uint32_t)(-(int32_t)*pos) & 7u;
@@ -87,7 +91,7 @@ static inline uint32_t asn_put_align(AsnBitStream *s, uint32_t *pos, uint8_t ali
 }
 
 /* Reader alignment (APER): skips the pad bits; never passes the end. */
-static inline uint32_t asn_get_align(AsnBitStream *s, uint8_t aligned)
+ASN_INLINE uint32_t asn_get_align(AsnBitStream *s, uint8_t aligned)
 {
     if (aligned != 1) return 0;
     uint32_t p = asn_align_up(s->bitPos);
@@ -97,7 +101,7 @@ static inline uint32_t asn_get_align(AsnBitStream *s, uint8_t aligned)
 }
 
 /* Single flag bit: read only while an octet is left, else 0 without moving. */
-static inline uint32_t asn_get_flag(AsnBitStream *s)
+ASN_INLINE uint32_t asn_get_flag(AsnBitStream *s)
 {
     if ((s->bitPos >> 3) >= s->size || !asn_fits(s, s->bitPos, 1)) return 0;
     uint32_t v = (s->buf[s->bitPos >> 3] >> (7u - (s->bitPos & 7u))) & 1u;
@@ -112,23 +116,80 @@ static inline uint32_t asn_peek_flag(const AsnBitStream *s, uint32_t pos)
     return (s->buf[pos >> 3] >> (7u - (pos & 7u))) & 1u;
 }
 
-static inline uint32_t asn_put_flag(AsnBitStream *s, uint32_t pos, uint32_t bit)
+ASN_INLINE uint32_t asn_put_flag(AsnBitStream *s, uint32_t pos, uint32_t bit)
 {
     return asn_put_bits(s, pos, 1, bit != 0);
 }
 
+/* Bits that hold range (one for zero): AsnPerGetBitWidth without the call. */
 static inline uint32_t asn_bitwidth(uint32_t range)
 {
-    uint8_t b;
-    AsnPerGetBitWidth(range, &b);
-    return b;
+    return 32u - (uint32_t)__builtin_clz(range | 1u);
 }
 
+/* Octets that hold v (one for zero): AsnPerGetByteWidth without the call. */
 static inline uint32_t asn_octets(uint64_t v)
 {
-    uint8_t o;
-    AsnPerGetByteWidth(v, &o);
-    return o;
+    return (64u - (uint32_t)__builtin_clzll(v | 1u) + 7u) >> 3;
+}
+
+/* The constrained whole number routines behind AsnPerPutInt and AsnPerGetInt. */
+uint32_t asn_put_int_slow(AsnBitStream *s, uint32_t pos, uint32_t *newPos, uint32_t value, uint32_t lb,
+                          uint32_t ub, uint8_t aligned, uint8_t ext);
+uint32_t asn_get_int_slow(AsnBitStream *s, uint32_t *out, uint32_t lb, uint32_t ub, uint8_t aligned,
+                          uint8_t ext);
+
+/*
+ * Bits a root value of a constrained whole number takes from pos: the
+ * extension bit, the pad bits before an aligned one- or two-octet field and
+ * the field, all written as one group; 0 when the form is not one of these.
+ */
+ASN_INLINE uint32_t asn_int_field_bits(uint32_t pos, uint32_t range, uint8_t aligned, uint32_t e, uint32_t *w)
+{
+    if (range == 0) return 0;
+    if (aligned != 1 || range <= 254) {
+        *w = asn_bitwidth(range);
+        return e + *w;
+    }
+    if (range > 65535) return 0;
+    *w = range == 255 ? 8u : 16u;
+    return e + ((0u - (pos + e)) & 7u) + *w;
+}
+
+/* AsnPerPutInt: the value and its extension and pad bits (zero) go in one write. */
+ASN_INLINE uint32_t asn_put_int(AsnBitStream *s, uint32_t pos, uint32_t *newPos, uint32_t value, uint32_t lb,
+                                uint32_t ub, uint8_t aligned, uint8_t ext)
+{
+    uint32_t w, n = asn_int_field_bits(pos, ub - lb, aligned, ext == 1, &w);
+    if (n - 1u < 32u && value >= lb && value <= ub) {
+        if (asn_put_bits(s, pos, n, value - lb)) return ASN_ERR_BUF_FULL;
+        *newPos = pos + n;
+        return 0;
+    }
+    return asn_put_int_slow(s, pos, newPos, value, lb, ub, aligned, ext);
+}
+
+/* AsnPerGetInt: one read of the group when it lies well inside the input and
+ * the extension bit is clear; everything else takes the general routine. */
+ASN_INLINE uint32_t asn_get_int(AsnBitStream *s, uint32_t *out, uint32_t lb, uint32_t ub, uint8_t aligned,
+                                uint8_t ext)
+{
+    uint32_t pos = s->bitPos, e = ext == 1, w = 0;
+    uint32_t n = lb <= ub ? asn_int_field_bits(pos, ub - lb, aligned, e, &w) : 0;
+    if (n - 1u < 25u && (uint64_t)pos + 32u <= asn_end_bits(s)) {
+        uint32_t bits = (asn_load_be32(s->buf + (pos >> 3)) << (pos & 7u)) >> (32u - n);
+        if (!(e && (bits >> (n - 1u)))) {
+            uint32_t v = bits & ((1u << w) - 1u);
+            s->bitPos = pos + n;
+            if ((uint64_t)lb + v > ub) {
+                *out = 0;
+                return ASN_ERR_DEC_RANGE;
+            }
+            *out = lb + v;
+            return 0;
+        }
+    }
+    return asn_get_int_slow(s, out, lb, ub, aligned, ext);
 }
 
 /* Records a failure: stores the code and calls the failure hook. */

@@ -26,7 +26,7 @@ static int enc_count(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32
         asn_fail(desc, value, ctx, err);
         return -1;
     }
-    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, count, (uint32_t)desc->lb, (uint32_t)desc->ub,
+    uint32_t r = asn_put_int(s, s->bitPos, &s->bitPos, count, (uint32_t)desc->lb, (uint32_t)desc->ub,
                               ctx->aligned, ext);
     if (r) {
         asn_fail(desc, value, ctx, r);
@@ -165,7 +165,7 @@ void AsnPerEncodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 void AsnPerDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     uint32_t count;
-    uint32_t r = AsnPerGetInt(ctx->stream, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, EXT(desc));
+    uint32_t r = asn_get_int(ctx->stream, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, EXT(desc));
     if (r) {
         asn_fail(desc, value, ctx, r);
         return;
@@ -287,7 +287,7 @@ void AsnPerDecodeScalableList(const AsnDescriptor *desc, void *value, AsnCtx *ct
     AsnBitStream *s = ctx->stream;
     const AsnCmMemberDesc *m = item_member(desc);
     uint32_t count;
-    uint32_t r = AsnPerGetInt(s, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
+    uint32_t r = asn_get_int(s, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
     if (!r && m == NULL) r = ASN_ERR_UNSUPPORTED;
     if (r) {
         asn_fail(desc, value, ctx, r);
@@ -343,7 +343,7 @@ void AsnPerDecodeSlcList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t count;
-    uint32_t r = AsnPerGetInt(s, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
+    uint32_t r = asn_get_int(s, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
     if (!r && desc->memberCount == 0) r = ASN_ERR_UNSUPPORTED;
     if (r) {
         asn_fail(desc, value, ctx, r);
@@ -355,9 +355,9 @@ void AsnPerDecodeSlcList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     uint8_t *base = (uint8_t *)value + m->offset;
     for (uint32_t i = 0; i < n; i++) {
         uint32_t id, len;
-        r = AsnPerGetInt(s, &id, 0, 65535, ctx->aligned, 0);
+        r = asn_get_int(s, &id, 0, 65535, ctx->aligned, 0);
         if (!r && id != m->ieId) r = ASN_ERR_DEC_RANGE;
-        if (!r) r = AsnPerGetInt(s, &ctx->scratch, 0, 2, ctx->aligned, 0);
+        if (!r) r = asn_get_int(s, &ctx->scratch, 0, 2, ctx->aligned, 0);
         if (!r) r = AsnPerGetOtLength(s, ctx->aligned, &len);
         if (r) {
             asn_fail(desc, value, ctx, r);
@@ -387,8 +387,8 @@ void AsnPerDecodeNullPdu(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t id, crit;
-    uint32_t r = AsnPerGetInt(s, &id, 0, 65535, ctx->aligned, 0);
-    if (!r) r = AsnPerGetInt(s, &crit, 0, 2, ctx->aligned, 0);
+    uint32_t r = asn_get_int(s, &id, 0, 65535, ctx->aligned, 0);
+    if (!r) r = asn_get_int(s, &crit, 0, 2, ctx->aligned, 0);
     if (r) {
         asn_fail(desc, value, ctx, r);
         return;
@@ -405,7 +405,7 @@ void AsnPerDecodeNullPduList(const AsnDescriptor *desc, void *value, AsnCtx *ctx
     AsnBitStream *s = ctx->stream;
     uint32_t count;
     if ((desc->attrs & ASN1C_ATTR_EXT) && (s->bitPos >> 3) < s->size) s->bitPos++;
-    uint32_t r = AsnPerGetInt(s, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
+    uint32_t r = asn_get_int(s, &count, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned, 0);
     if (r) {
         asn_fail(desc, value, ctx, r == ASN_ERR_BUF_END ? 0 : r);
         return;

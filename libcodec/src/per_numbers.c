@@ -18,8 +18,8 @@ static uint32_t put_bits64(AsnBitStream *s, uint32_t *pos, uint32_t n, uint64_t 
 
 /* ---- constrained whole numbers ----------------------------------------- */
 
-uint32_t AsnPerPutIntAligned(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t value,
-                             uint32_t lb, uint32_t ub, uint8_t ext)
+static uint32_t put_int_aligned(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t value,
+                                uint32_t lb, uint32_t ub, uint8_t ext)
 {
     if (value < lb || value > ub) return ASN_ERR_ENC_RANGE;
     uint32_t p = pos;
@@ -51,8 +51,7 @@ uint32_t AsnPerPutIntAligned(AsnBitStream *stream, uint32_t pos, uint32_t *newPo
     return 0;
 }
 
-uint32_t AsnPerGetIntAligned(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
-                             uint8_t ext)
+static uint32_t get_int_aligned(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub, uint8_t ext)
 {
     *out = 0;
     if (ext == 1 && asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
@@ -81,10 +80,10 @@ uint32_t AsnPerGetIntAligned(AsnBitStream *stream, uint32_t *out, uint32_t lb, u
     return 0;
 }
 
-uint32_t AsnPerPutInt(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t value,
-                      uint32_t lb, uint32_t ub, uint8_t aligned, uint8_t ext)
+uint32_t asn_put_int_slow(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t value,
+                          uint32_t lb, uint32_t ub, uint8_t aligned, uint8_t ext)
 {
-    if (aligned == 1) return AsnPerPutIntAligned(stream, pos, newPos, value, lb, ub, ext);
+    if (aligned == 1) return put_int_aligned(stream, pos, newPos, value, lb, ub, ext);
     if (value < lb || value > ub) return ASN_ERR_ENC_RANGE;
     uint32_t p = pos;
     if (ext == 1) {
@@ -100,10 +99,10 @@ uint32_t AsnPerPutInt(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint
     return 0;
 }
 
-uint32_t AsnPerGetInt(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
-                      uint8_t aligned, uint8_t ext)
+uint32_t asn_get_int_slow(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
+                          uint8_t aligned, uint8_t ext)
 {
-    if (aligned == 1) return AsnPerGetIntAligned(stream, out, lb, ub, ext);
+    if (aligned == 1) return get_int_aligned(stream, out, lb, ub, ext);
     *out = 0;
     if (ext == 1 && asn_get_flag(stream)) return ASN_ERR_DEC_RANGE;
     if (lb > ub) return ASN_ERR_DEC_RANGE;
@@ -116,6 +115,30 @@ uint32_t AsnPerGetInt(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t
     if ((uint64_t)lb + v > ub) return ASN_ERR_DEC_RANGE;
     *out = lb + v;
     return 0;
+}
+
+uint32_t AsnPerPutIntAligned(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t value,
+                             uint32_t lb, uint32_t ub, uint8_t ext)
+{
+    return asn_put_int(stream, pos, newPos, value, lb, ub, 1, ext);
+}
+
+uint32_t AsnPerGetIntAligned(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
+                             uint8_t ext)
+{
+    return asn_get_int(stream, out, lb, ub, 1, ext);
+}
+
+uint32_t AsnPerPutInt(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t value,
+                      uint32_t lb, uint32_t ub, uint8_t aligned, uint8_t ext)
+{
+    return asn_put_int(stream, pos, newPos, value, lb, ub, aligned, ext);
+}
+
+uint32_t AsnPerGetInt(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
+                      uint8_t aligned, uint8_t ext)
+{
+    return asn_get_int(stream, out, lb, ub, aligned, ext);
 }
 
 uint32_t AsnPerGetNormalSmallInt(AsnBitStream *stream, uint32_t *out, uint8_t aligned)

@@ -41,6 +41,13 @@ static uint32_t put_ot_length_aligned(AsnBitStream *s, uint32_t lenPos, uint32_t
     if (*end & 7u) asn_put_bits(s, *end, 8u - (*end & 7u), 0);
     uint64_t n = endOctet - startOctet;
 
+    if (n < 128 && reserved == 1) {
+        /* the usual case: the one octet kept for the length was enough */
+        s->buf[lenOctet] = (uint8_t)n;
+        *end = (uint32_t)((startOctet + n) * 8u);
+        s->bitPos = *end;
+        return 0;
+    }
     if (n < FRAG) {
         uint32_t need = n < 128 ? 1u : 2u;
         if (need != reserved && shift_octets(s, startOctet, n, (int)need - (int)reserved))
@@ -141,8 +148,8 @@ uint32_t asn_encode_open_type(AsnDescriptor *desc, void *value, AsnCtx *ctx, int
 void AsnPerEncodeIeField(const AsnOtMemberDesc *member, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
-    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, member->ieId, 0, 65535, ctx->aligned, 0);
-    if (!r) r = AsnPerPutInt(s, s->bitPos, &s->bitPos, member->critic, 0, 2, ctx->aligned, 0);
+    uint32_t r = asn_put_int(s, s->bitPos, &s->bitPos, member->ieId, 0, 65535, ctx->aligned, 0);
+    if (!r) r = asn_put_int(s, s->bitPos, &s->bitPos, member->critic, 0, 2, ctx->aligned, 0);
     if (r) {
         ctx->ret = r;
         return;
@@ -163,6 +170,16 @@ static int header_kind(uint8_t b)
 
 uint32_t AsnPerGetOtLength(AsnBitStream *stream, uint8_t aligned, uint32_t *len)
 {
+    /* the usual case first: a one-octet length whose contents are all there */
+    uint32_t at = aligned == 1 ? asn_align_up(stream->bitPos) : stream->bitPos;
+    if ((uint64_t)at + 32u <= asn_end_bits(stream)) {
+        uint32_t b = asn_load_be32(stream->buf + (at >> 3)) << (at & 7u) >> 24;
+        if (b < 0x80 && asn_fits(stream, (uint64_t)at + 8u, (uint64_t)b * 8u)) {
+            stream->bitPos = at + 8u;
+            *len = b;
+            return 0;
+        }
+    }
     uint32_t l, r = AsnPerGetGeneralLength(stream, aligned, &l);
     *len = 0;
     if (r) return r;
@@ -309,8 +326,8 @@ uint32_t asn_skip_open_type(AsnCtx *ctx, uint8_t restore)
 void AsnPerSkipIeField(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
-    uint32_t r = AsnPerGetInt(s, &ctx->scratch, 0, 65535, ctx->aligned, 0);
-    if (!r) r = AsnPerGetInt(s, &ctx->scratch, 0, 2, ctx->aligned, 0);
+    uint32_t r = asn_get_int(s, &ctx->scratch, 0, 65535, ctx->aligned, 0);
+    if (!r) r = asn_get_int(s, &ctx->scratch, 0, 2, ctx->aligned, 0);
     if (!r) r = asn_skip_open_type(ctx, 1);
     ctx->ret = r;
     if (r) AsnPerCoreDump(desc, value, ctx);

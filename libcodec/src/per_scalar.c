@@ -18,8 +18,7 @@ static void enc_int_aligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t v = asn_read_width(value, desc->info.vint.width);
-    uint32_t r = AsnPerPutIntAligned(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb,
-                                     (uint32_t)desc->ub, EXT(desc));
+    uint32_t r = asn_put_int(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub, 1, EXT(desc));
     if (r) asn_fail(desc, value, ctx, r);
     else ctx->ret = 0;
 }
@@ -28,7 +27,7 @@ static void dec_int_aligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     uint32_t v;
     ctx->scratch = 0;
-    uint32_t r = AsnPerGetIntAligned(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, EXT(desc));
+    uint32_t r = asn_get_int(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, 1, EXT(desc));
     if (r) asn_fail(desc, value, ctx, r);
     else int_done(desc, value, ctx, v);
 }
@@ -37,7 +36,7 @@ static void enc_int_unaligned(const AsnDescriptor *desc, void *value, AsnCtx *ct
 {
     AsnBitStream *s = ctx->stream;
     uint32_t v = asn_read_width(value, desc->info.vint.width);
-    uint32_t r = AsnPerPutInt(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0,
+    uint32_t r = asn_put_int(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0,
                               EXT(desc));
     if (r) asn_fail(desc, value, ctx, r);
     else ctx->ret = 0;
@@ -47,7 +46,7 @@ static void dec_int_unaligned(const AsnDescriptor *desc, void *value, AsnCtx *ct
 {
     uint32_t v;
     ctx->scratch = 0;
-    uint32_t r = AsnPerGetInt(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0, EXT(desc));
+    uint32_t r = asn_get_int(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0, EXT(desc));
     if (r) asn_fail(desc, value, ctx, r);
     else int_done(desc, value, ctx, v);
 }
@@ -129,7 +128,7 @@ void AsnPerEncodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
          * value - lb over 0..ub - lb, as X.691 does. */
         int64_t sv = asn_read_signed(value, width);
         if (sv >= desc->lb && sv <= desc->ub)
-            r = AsnPerPutInt(s, s->bitPos, &s->bitPos, (uint32_t)(sv - desc->lb), 0,
+            r = asn_put_int(s, s->bitPos, &s->bitPos, (uint32_t)(sv - desc->lb), 0,
                              (uint32_t)(desc->ub - desc->lb), ctx->aligned, ext);
         else
             r = AsnPerPutIntExt(s, s->bitPos, &s->bitPos, (uint32_t)sv, 1, 0, ctx->aligned, ext);
@@ -150,7 +149,7 @@ void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     if (desc->lb < 0) {
         uint32_t at = s->bitPos;
         if (!asn_get_flag(s)) {
-            r = AsnPerGetInt(s, &v, 0, (uint32_t)(desc->ub - desc->lb), ctx->aligned, 0);
+            r = asn_get_int(s, &v, 0, (uint32_t)(desc->ub - desc->lb), ctx->aligned, 0);
             if (r) {
                 asn_fail(desc, value, ctx, r);
                 return;
@@ -222,7 +221,7 @@ void AsnPerEncodeIntNeg(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     uint64_t range = (uint64_t)desc->ub - (uint64_t)desc->lb, d = (uint64_t)sv - (uint64_t)desc->lb;
     uint32_t r = range > 0xFFFFFFFFu
                      ? AsnPerPutInt64(s, s->bitPos, &s->bitPos, d, 0, range, ctx->aligned, EXT(desc))
-                     : AsnPerPutInt(s, s->bitPos, &s->bitPos, (uint32_t)d, 0, (uint32_t)range, ctx->aligned,
+                     : asn_put_int(s, s->bitPos, &s->bitPos, (uint32_t)d, 0, (uint32_t)range, ctx->aligned,
                                     EXT(desc));
     if (r) asn_fail(desc, value, ctx, r);
     else ctx->ret = 0;
@@ -236,7 +235,7 @@ void AsnPerDecodeIntNeg(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     if (range > 0xFFFFFFFFu) {
         r = AsnPerGetInt64(ctx->stream, &d, 0, range, ctx->aligned, EXT(desc));
     } else {
-        r = AsnPerGetInt(ctx->stream, &v32, 0, (uint32_t)range, ctx->aligned, EXT(desc));
+        r = asn_get_int(ctx->stream, &v32, 0, (uint32_t)range, ctx->aligned, EXT(desc));
         d = v32;
     }
     if (r) {

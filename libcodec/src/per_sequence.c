@@ -236,7 +236,7 @@ void AsnPerDecodeSequenceDeadExt(const AsnDescriptor *desc, void *value, AsnCtx 
     uint32_t P, r = 0, n;
     if (dec_preamble_seq(desc, value, ctx, desc->memberCount, &P, &r)) return;
     if (!asn_peek_flag(ctx->stream, P)) return;
-    uint32_t rc = AsnPerGetInt(ctx->stream, &n, 1, 65535, ctx->aligned, 0);
+    uint32_t rc = asn_get_int(ctx->stream, &n, 1, 65535, ctx->aligned, 0);
     if (rc) {
         asn_fail(desc, value, ctx, rc);
         return;
@@ -438,7 +438,7 @@ void AsnPerEncodeSlcStru(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     ctx->ret = 0;
     if ((desc->attrs & ASN1C_ATTR_EXT) && put_ext_bit(desc, value, ctx, 0)) return;
     countPos = s->bitPos;
-    uint32_t rc = AsnPerPutInt(s, s->bitPos, &s->bitPos, lb, lb, ub, ctx->aligned, 0);
+    uint32_t rc = asn_put_int(s, s->bitPos, &s->bitPos, lb, lb, ub, ctx->aligned, 0);
     if (rc) {
         asn_fail(desc, value, ctx, rc);
         return;
@@ -460,7 +460,7 @@ void AsnPerEncodeSlcStru(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         return;
     }
     uint32_t end;
-    ctx->ret = AsnPerPutInt(s, countPos, &end, count, lb, ub, ctx->aligned, 0);
+    ctx->ret = asn_put_int(s, countPos, &end, count, lb, ub, ctx->aligned, 0);
     if (ctx->ret) AsnPerCoreDump(desc, value, ctx);
 }
 
@@ -473,7 +473,7 @@ void AsnPerDecodeSlcStru(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     count_bounds(desc, &lb, &ub);
     ctx->ret = 0;
     if ((desc->attrs & ASN1C_ATTR_EXT) && (s->bitPos >> 3) < s->size) s->bitPos++;
-    rc = AsnPerGetInt(s, &count, lb, ub, ctx->aligned, 0);
+    rc = asn_get_int(s, &count, lb, ub, ctx->aligned, 0);
     if (rc) {
         asn_fail(desc, value, ctx, rc);
         return;
@@ -486,8 +486,8 @@ void AsnPerDecodeSlcStru(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     uint8_t clear = asn_clear_byte(ctx);
     for (uint32_t n = 0; n < count; n++) {
         uint32_t id, crit, len;
-        rc = AsnPerGetInt(s, &id, 0, 65535, ctx->aligned, 0);
-        if (!rc) rc = AsnPerGetInt(s, &crit, 0, 2, ctx->aligned, 0);
+        rc = asn_get_int(s, &id, 0, 65535, ctx->aligned, 0);
+        if (!rc) rc = asn_get_int(s, &crit, 0, 2, ctx->aligned, 0);
         uint32_t lenPos = s->bitPos;
         if (!rc) rc = AsnPerGetOtLength(s, ctx->aligned, &len);
         if (rc) {

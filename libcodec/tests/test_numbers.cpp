@@ -122,3 +122,59 @@ TEST(Numbers, ReaderFailureCodes)
         EXPECT_EQ(AsnPerGetInt64(&a.s, &u64, 0, kU64Max, 1, 0), ASN_ERR_BUF_END);
     }
 }
+
+// Constrained whole numbers are read in one go when the input goes on well past
+// them and bit by bit near its end: both must agree on every outcome.
+TEST(Numbers, ConstrainedReadsAgreeNearTheEndOfInput)
+{
+    struct Form { uint32_t lb, ub; };
+    const Form forms[] = { { 0, 1 }, { 0, 7 }, { 3, 200 }, { 0, 254 }, { 0, 255 }, { 1, 256 },
+                           { 0, 65535 }, { 100, 70000 } };
+    const uint8_t patterns[] = { 0x00, 0x5A, 0x7F, 0xA5, 0xFF };
+    for (const Form &f : forms)
+        for (uint8_t aligned = 0; aligned < 2; aligned++)
+            for (uint8_t ext = 0; ext < 2; ext++)
+                for (uint32_t at = 0; at < 8; at++)
+                    for (uint8_t fill : patterns) {
+                        SCOPED_TRACE(testing::Message() << f.lb << ".." << f.ub << " aligned " << int(aligned)
+                                                        << " ext " << int(ext) << " at " << at << " fill "
+                                                        << int(fill));
+                        Stream longIn(16, fill);
+                        longIn.s.bitPos = at;
+                        uint32_t lv = 0, lrc = AsnPerGetInt(&longIn.s, &lv, f.lb, f.ub, aligned, ext);
+                        for (uint32_t size = 0; size <= 5; size++) {
+                            Stream shortIn(size, fill);
+                            shortIn.s.bitPos = at;
+                            uint32_t sv = 0, src = AsnPerGetInt(&shortIn.s, &sv, f.lb, f.ub, aligned, ext);
+                            if (src == ASN_ERR_BUF_END) continue;
+                            EXPECT_EQ(src, lrc) << size;
+                            EXPECT_EQ(sv, lv) << size;
+                            if (src == 0) EXPECT_EQ(shortIn.s.bitPos, longIn.s.bitPos) << size;
+                        }
+                    }
+}
+
+// Writes at every bit offset read back, and leave the bits before them alone.
+TEST(Numbers, ConstrainedWritesAtEveryOffset)
+{
+    struct Form { uint32_t lb, ub; };
+    const Form forms[] = { { 0, 1 }, { 3, 200 }, { 0, 255 }, { 1, 256 }, { 0, 65535 }, { 100, 70000 } };
+    for (const Form &f : forms)
+        for (uint8_t aligned = 0; aligned < 2; aligned++)
+            for (uint8_t ext = 0; ext < 2; ext++)
+                for (uint32_t at = 0; at < 8; at++)
+                    for (uint32_t value : { f.lb, (f.lb + f.ub) / 2, f.ub }) {
+                        SCOPED_TRACE(testing::Message() << f.lb << ".." << f.ub << " aligned " << int(aligned)
+                                                        << " ext " << int(ext) << " at " << at << " value " << value);
+                        Stream out(16, 0xFF);
+                        uint32_t end = 0;
+                        ASSERT_EQ(AsnPerPutInt(&out.s, at, &end, value, f.lb, f.ub, aligned, ext), 0u);
+                        EXPECT_EQ(out.bytes[0] >> (8 - at), 0xFFu >> (8 - at));
+                        Stream in(std::vector<uint8_t>(out.bytes.begin(), out.bytes.begin() + (end + 7) / 8));
+                        in.s.bitPos = at;
+                        uint32_t v = 0;
+                        ASSERT_EQ(AsnPerGetInt(&in.s, &v, f.lb, f.ub, aligned, ext), 0u);
+                        EXPECT_EQ(v, value);
+                        EXPECT_EQ(in.s.bitPos, end);
+                    }
+}

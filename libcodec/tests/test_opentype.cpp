@@ -246,3 +246,33 @@ TEST(Support, UtcTimeAndEmptyContainer)
     v[2] = 1;
     EXPECT_EQ(AsnPerIsEmptyContainer(&c, v), 0);
 }
+
+// One-octet lengths: accepted exactly when the contents are all in the input,
+// whatever the bit position and however much input follows.
+TEST(OpenType, ShortLengthsNeedAllTheirContents)
+{
+    for (uint8_t aligned = 0; aligned < 2; aligned++)
+        for (uint32_t at = 0; at < 8; at++)
+            for (uint32_t l : { 0u, 3u, 5u, 127u })
+                for (int extra = -1; extra <= 4; extra++) {
+                    SCOPED_TRACE(testing::Message() << "aligned " << int(aligned) << " at " << at << " length " << l
+                                                    << " extra " << extra);
+                    uint32_t lenBit = aligned ? (at + 7u) & ~7u : at;
+                    uint32_t needBits = lenBit + 8u + 8u * l;
+                    int size = (int)((needBits + 7u) / 8u) + extra;
+                    if (size < 1) continue;
+                    Stream in((size_t)size, 0);
+                    for (uint32_t k = 0; k < 8; k++)
+                        if ((l >> (7u - k)) & 1u) in.bytes[(lenBit + k) / 8] |= (uint8_t)(0x80u >> ((lenBit + k) % 8));
+                    in.s.bitPos = at;
+                    uint32_t len = 99;
+                    uint32_t rc = AsnPerGetOtLength(&in.s, aligned, &len);
+                    if (extra < 0) {
+                        EXPECT_EQ(rc, ASN_ERR_BUF_END);
+                        continue;
+                    }
+                    ASSERT_EQ(rc, 0u);
+                    EXPECT_EQ(len, l);
+                    EXPECT_EQ(in.s.bitPos, lenBit + 8u);
+                }
+}
