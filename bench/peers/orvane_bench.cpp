@@ -20,18 +20,6 @@
 
 namespace {
 
-std::vector<const InteropSuite *> suites()
-{
-    std::vector<const InteropSuite *> s;
-#ifdef TESSAR_INTEROP_RRC
-    s.push_back(&g_interopRrc);
-#endif
-#ifdef TESSAR_INTEROP_S1AP
-    s.push_back(&g_interopS1ap);
-#endif
-    return s;
-}
-
 struct Case {
     const InteropSuite *suite;
     const InteropMessage *msg;
@@ -87,7 +75,7 @@ int main(int argc, char **argv)
 
     std::vector<std::unique_ptr<Case>> cases;
     std::vector<std::unique_ptr<AsnCtx, void (*)(AsnCtx *)>> contexts;
-    for (const InteropSuite *s : suites()) {
+    for (const InteropSuite *s : InteropSuites()) {
         AsnCtx *ctx = InteropCreate(s);
         if (!ctx) {
             std::fprintf(stderr, "CodecCreate failed for %s\n", s->corpus);

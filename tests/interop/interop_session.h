@@ -26,5 +26,21 @@ void InteropFree(AsnCtx *ctx, const InteropSuite *suite, void *value);
 
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+/* The suites whose generated code this build compiled (none when the corpus
+ * was absent at configure time); the build defines TESSAR_INTEROP_<NAME> for each. */
+inline std::vector<const InteropSuite *> InteropSuites()
+{
+    std::vector<const InteropSuite *> s;
+#ifdef TESSAR_INTEROP_RRC
+    s.push_back(&g_interopRrc);
+#endif
+#ifdef TESSAR_INTEROP_S1AP
+    s.push_back(&g_interopS1ap);
+#endif
+    return s;
+}
 #endif
 #endif

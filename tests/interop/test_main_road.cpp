@@ -21,20 +21,6 @@ namespace {
 
 const fs::path kMessages = fs::path(TESSAR_SOURCE_DIR) / "tests" / "interop" / "messages";
 
-// The suites whose generated code this build compiled (none when the corpus
-// was absent at configure time).
-std::vector<const InteropSuite *> suites()
-{
-    std::vector<const InteropSuite *> s;
-#ifdef TESSAR_INTEROP_RRC
-    s.push_back(&g_interopRrc);
-#endif
-#ifdef TESSAR_INTEROP_S1AP
-    s.push_back(&g_interopS1ap);
-#endif
-    return s;
-}
-
 const char *const kNames[] = {
     "rrc-rrc-connection-setup", "rrc-system-information", "s1ap-e-rab-setup-request", "s1ap-initial-ue-message",
     "s1ap-paging",              "s1ap-reset",             "s1ap-s1-setup-request",    "s1ap-s1-setup-response",
@@ -80,7 +66,7 @@ class MainRoad : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override
     {
-        for (const InteropSuite *s : suites())
+        for (const InteropSuite *s : InteropSuites())
             for (size_t i = 0; i < s->count; ++i)
                 if (std::strcmp(s->messages[i].name, GetParam()) == 0) {
                     suite_ = s;
