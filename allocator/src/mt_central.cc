@@ -13,15 +13,6 @@
 namespace wuq {
 namespace {
 
-template <typename T>
-inline T rd(const T& x) {
-  return __atomic_load_n(&x, __ATOMIC_RELAXED);
-}
-template <typename T>
-inline void wr(T& x, T v) {
-  __atomic_store_n(&x, v, __ATOMIC_RELAXED);
-}
-
 uint32_t units_in_use(AllocRegion* r) {
   r->bitmap_lock.lock();
   const uint32_t used = r->total - r->free;

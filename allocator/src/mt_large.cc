@@ -15,11 +15,6 @@ namespace {
 constexpr uint64_t kTwoMiB = 2ull << 20;
 constexpr unsigned kRecordsPerBlock = kRecordMax / sizeof(LargeBlock);
 
-template <typename T>
-inline T rd(const T& x) {
-  return __atomic_load_n(&x, __ATOMIC_RELAXED);
-}
-
 inline unsigned bucket_of(const void* p) { return (unsigned)((uint64_t)p % kLargeBuckets); }
 
 // The LargeClass whose length is exactly `length`, or null.

@@ -14,15 +14,6 @@
 namespace wuq {
 namespace {
 
-template <typename T>
-inline T rd(const T& x) {
-  return __atomic_load_n(&x, __ATOMIC_RELAXED);
-}
-template <typename T>
-inline void wr(T& x, T v) {
-  __atomic_store_n(&x, v, __ATOMIC_RELAXED);
-}
-
 AllocRegion* region0() { return &g_mt.mem.regions[0]; }
 
 SmallSpan* span_of(uint64_t obj) {

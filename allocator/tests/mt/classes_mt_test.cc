@@ -8,12 +8,7 @@
 
 #include "mt_state.h"
 
-extern "C" {
-void* wuq_malloc(size_t);
-void wuq_free(void*);
-void* wuq_aligned_alloc(size_t, size_t);
-size_t wuq_malloc_usable_size(void*);
-}
+#include "prefixed_api.h"
 
 namespace {
 

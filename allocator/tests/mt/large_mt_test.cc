@@ -10,13 +10,7 @@
 
 #include "mt_state.h"
 
-extern "C" {
-void* wuq_malloc(size_t);
-void* wuq_calloc(size_t, size_t);
-void* wuq_realloc(void*, size_t);
-void wuq_free(void*);
-size_t wuq_malloc_usable_size(void*);
-}
+#include "prefixed_api.h"
 
 namespace {
 

@@ -11,14 +11,7 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-void* wuq_malloc(size_t);
-void* wuq_calloc(size_t, size_t);
-void* wuq_realloc(void*, size_t);
-void wuq_free(void*);
-void* wuq_aligned_alloc(size_t, size_t);
-size_t wuq_malloc_usable_size(void*);
-}
+#include "../prefixed_api.h"
 
 namespace {
 
