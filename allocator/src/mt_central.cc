@@ -72,7 +72,7 @@ BigSpan* make_big_span(ThreadCache* tc, unsigned c) {
 
 void pending_push(ClassRecord& cr, void* p) {
   cr.pending[cr.pending_count] = p;
-  wr(cr.pending_count, (int16_t)(cr.pending_count + 1));
+  st_shared(cr.pending_count, (int16_t)(cr.pending_count + 1));
 }
 
 // Takes up to n objects of a span onto pending, lowest address on top.
@@ -103,7 +103,7 @@ void* class_alloc_shared(ThreadCache* tc, unsigned c) {
   CentralList& l = g_mt.central[c];
   lock_yielding(l.lock);
   if (l.count > 0) {
-    wr(l.count, (int16_t)(l.count - 1));
+    st_shared(l.count, (int16_t)(l.count - 1));
     void* p = l.objects[l.count];
     central_set_limit(&g_mt, c);
     l.lock.unlock();
@@ -112,7 +112,7 @@ void* class_alloc_shared(ThreadCache* tc, unsigned c) {
   l.lock.unlock();
   lock_yielding(cr.lock);
   if (cr.pending_count > 0) {
-    wr(cr.pending_count, (int16_t)(cr.pending_count - 1));
+    st_shared(cr.pending_count, (int16_t)(cr.pending_count - 1));
     void* p = cr.pending[cr.pending_count];
     cr.lock.unlock();
     return p;
@@ -123,7 +123,7 @@ void* class_alloc_shared(ThreadCache* tc, unsigned c) {
   if (cr.run_allowance != 0) {
     AllocRegion* rr = &g_mt.mem.regions[cr.run_region];
     if (cr.run_allowance >= cr.run_objects || units_in_use(rr) <= 2559) {
-      const int64_t x = (int64_t)cr.span_objects + cr.run_objects - cr.pending_count - rd(l.count);
+      const int64_t x = (int64_t)cr.span_objects + cr.run_objects - cr.pending_count - ld_shared(l.count);
       int b = x < 4 ? 1 : x > 695 ? 8 : (int)((x / 4 + 1) / 2);
       if (b > 8) b = 8;
       if (b < 1) b = 1;
@@ -133,10 +133,10 @@ void* class_alloc_shared(ThreadCache* tc, unsigned c) {
         __atomic_store_n(&rr->unit_class[units[i]], (uint8_t)c, __ATOMIC_RELAXED);
         pending_push(cr, (void*)(rr->base + (uint64_t)units[i] * cr.unit_size));
       }
-      wr(cr.run_objects, cr.run_objects + (uint32_t)got);
+      st_shared(cr.run_objects, cr.run_objects + (uint32_t)got);
       if (cr.run_allowance < cr.run_objects && units_in_use(rr) > 2560 &&
-          8 * rd(g_mt.mem.region_bounds[cr.run_region].length) <
-              rd(g_mt.mem.region_bounds[cr.span_region].length))
+          8 * ld_shared(g_mt.mem.region_bounds[cr.run_region].length) <
+              ld_shared(g_mt.mem.region_bounds[cr.span_region].length))
         cr.run_allowance = 0;
       from_spans = got == 0;
     }
@@ -155,17 +155,17 @@ void* class_alloc_shared(ThreadCache* tc, unsigned c) {
     }
     const int n = s->free < 8 ? s->free : 8;
     span_take(cr, s, n);
-    wr(cr.span_objects, cr.span_objects + (uint32_t)n);
+    st_shared(cr.span_objects, cr.span_objects + (uint32_t)n);
   }
   lock_yielding(l.lock);
   while (cr.pending_count > 0 && l.count < (int16_t)kCentralMax) {
-    wr(cr.pending_count, (int16_t)(cr.pending_count - 1));
+    st_shared(cr.pending_count, (int16_t)(cr.pending_count - 1));
     l.objects[l.count] = cr.pending[cr.pending_count];
-    wr(l.count, (int16_t)(l.count + 1));
+    st_shared(l.count, (int16_t)(l.count + 1));
   }
   void* p = nullptr;
   if (l.count > 0) {
-    wr(l.count, (int16_t)(l.count - 1));
+    st_shared(l.count, (int16_t)(l.count - 1));
     p = l.objects[l.count];
   }
   central_set_limit(&g_mt, c);
@@ -177,14 +177,14 @@ void* class_alloc_shared(ThreadCache* tc, unsigned c) {
 void* central_refill(ThreadCache* tc, unsigned c) {
   ClassCache* cc = &tc->caches[c];
   CentralList& l = g_mt.central[c];
-  if (rd(l.count) > 0) {
+  if (ld_shared(l.count) > 0) {
     lock_yielding(l.lock);
     int n = (cc->limit + 1) / 2;
     if (n > l.count) n = l.count;
     if (n > 0) {
       void** stack = tc->stacks + cc->stack_base;
       WUQ_API(memcpy)(stack, &l.objects[l.count - n], (size_t)n * sizeof(void*));
-      wr(l.count, (int16_t)(l.count - n));
+      st_shared(l.count, (int16_t)(l.count - n));
       central_set_limit(&g_mt, c);
       l.lock.unlock();
       cc->count = (int16_t)(n - 1);
@@ -204,7 +204,7 @@ void central_push_many(ThreadCache* tc, unsigned c, void* const* objs, int n) {
       lock_yielding(l.lock);
     }
     l.objects[l.count] = objs[i];
-    wr(l.count, (int16_t)(l.count + 1));
+    st_shared(l.count, (int16_t)(l.count + 1));
   }
   central_set_limit(&g_mt, c);
   if (l.count < l.limit)
@@ -228,12 +228,12 @@ void central_drain(ThreadCache* tc, unsigned c) {
     n = l.count - keep;
     for (int i = 0; i < n; i++) objs[i] = all[i];
     for (int i = 0; i < keep; i++) all[i] = all[n + i];
-    wr(l.count, (int16_t)keep);
+    st_shared(l.count, (int16_t)keep);
   }
   l.lock.unlock();
   lock_yielding(cr.lock);
   for (int i = 0; i < cr.pending_count; i++) objs[n++] = (uint64_t)cr.pending[i];
-  wr(cr.pending_count, (int16_t)0);
+  st_shared(cr.pending_count, (int16_t)0);
   if (n > 1) sort_u64_desc(objs, 0, n - 1);
   AllocRegion* sr = &g_mt.mem.regions[cr.span_region];
   AllocRegion* rr = &g_mt.mem.regions[cr.run_region];
@@ -244,7 +244,7 @@ void central_drain(ThreadCache* tc, unsigned c) {
     if (region_of(&g_mt.mem, p) == sr) {
       const uint32_t u = region_unit(sr, p);
       BigSpan* s = (BigSpan*)__atomic_load_n(&sr->span_records[u], __ATOMIC_ACQUIRE);
-      wr(cr.span_objects, cr.span_objects - 1);
+      st_shared(cr.span_objects, cr.span_objects - 1);
       const uint64_t idx = ((p - (uint64_t)s->base) * cr.reciprocal) >> 44;
       const uint32_t w = (uint32_t)(idx >> 6);
       s->bitmap[w] &= ~(1ull << (idx & 63));
@@ -259,20 +259,20 @@ void central_drain(ThreadCache* tc, unsigned c) {
       }
     } else if (cr.run_region != 0) {
       run_units[runs_out++] = region_unit(rr, p);
-      wr(cr.run_objects, cr.run_objects - 1);
+      st_shared(cr.run_objects, cr.run_objects - 1);
     }
   }
   cr.lock.unlock();
   if (spans_out) {
     sr->bitmap_lock.lock();
     for (int i = 0; i < spans_out; i++) region_release_run(&g_mt.mem, sr, span_units[i], 1, kReleaseArea);
-    if (rd(sr->shrink_enabled)) region_try_shrink(&g_mt.mem, sr);
+    if (ld_shared(sr->shrink_enabled)) region_try_shrink(&g_mt.mem, sr);
     sr->bitmap_lock.unlock();
   }
   if (runs_out) {
     rr->bitmap_lock.lock();
     for (int i = 0; i < runs_out; i++) region_release_run(&g_mt.mem, rr, run_units[i], cr.run_units, kReleaseArea);
-    if (rd(rr->shrink_enabled)) region_try_shrink(&g_mt.mem, rr);
+    if (ld_shared(rr->shrink_enabled)) region_try_shrink(&g_mt.mem, rr);
     rr->bitmap_lock.unlock();
   }
 }

@@ -124,7 +124,7 @@ void* large_alloc(ThreadCache* tc, size_t n, bool zero) {
   LargeClass* lc = nullptr;
   if (n <= kLargeClassMax) {
     lc = &g_mt.large_classes[g_mt.large_class_of[(n + kTwoMiB - 1) / kTwoMiB]];
-    if (rd(lc->cached) > 0) {
+    if (ld_shared(lc->cached) > 0) {
       LargeBlock* b = nullptr;
       lock_yielding(lc->lock);
       if (lc->cached > 0) {
@@ -181,7 +181,7 @@ void* large_alloc(ThreadCache* tc, size_t n, bool zero) {
 }
 
 bool large_free(void* p) {
-  if (!rd(g_mt.hash[bucket_of(p)])) return false;
+  if (!ld_shared(g_mt.hash[bucket_of(p)])) return false;
   lock_yielding(g_mt.large_lock);
   LargeBlock* b = hash_find_locked(p);
   if (!b) {
@@ -228,7 +228,7 @@ bool large_free(void* p) {
 }
 
 size_t large_usable(const void* p) {
-  if (!rd(g_mt.hash[bucket_of(p)])) return 0;
+  if (!ld_shared(g_mt.hash[bucket_of(p)])) return 0;
   lock_yielding(g_mt.large_lock);
   LargeBlock* b = hash_find_locked(p);
   const size_t n = b ? b->length : 0;

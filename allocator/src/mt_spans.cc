@@ -27,9 +27,9 @@ void block_remove(SpanListBlock* blk, SmallSpan* s) {
   const int32_t n = blk->count;
   for (int32_t i = 0; i < n; i++) {
     if (blk->spans[i] == s) {
-      for (int32_t j = i; j + 1 < n; j++) wr(blk->spans[j], blk->spans[j + 1]);
-      wr(blk->spans[n - 1], (SmallSpan*)nullptr);
-      wr(blk->count, n - 1);
+      for (int32_t j = i; j + 1 < n; j++) st_shared(blk->spans[j], blk->spans[j + 1]);
+      st_shared(blk->spans[n - 1], (SmallSpan*)nullptr);
+      st_shared(blk->count, n - 1);
       break;
     }
   }
@@ -38,8 +38,8 @@ void block_remove(SpanListBlock* blk, SmallSpan* s) {
 
 void block_add(SpanListBlock* blk, SmallSpan* s) {
   lock_yielding(blk->lock);
-  wr(blk->spans[blk->count], s);
-  wr(blk->count, blk->count + 1);
+  st_shared(blk->spans[blk->count], s);
+  st_shared(blk->count, blk->count + 1);
   blk->lock.unlock();
   s->list = blk;
 }
@@ -85,7 +85,7 @@ void thread_block_unlink(ThreadCache* tc, ClassCache* cc, SpanListBlock* b) {
 
 bool upper_half(const SmallSpan* s) {
   const RegionBounds& b = g_mt.mem.region_bounds[0];
-  return (uint64_t)s->base - rd(b.base) >= rd(b.length) / 2;
+  return (uint64_t)s->base - ld_shared(b.base) >= ld_shared(b.length) / 2;
 }
 
 // Puts an unlisted span with free objects on the shared list of its half
@@ -94,7 +94,7 @@ void share_span(ThreadCache* tc, ClassRecord& cr, SmallSpan* s) {
   const uint8_t half = upper_half(s) ? 1 : 0;
   void*& head = half ? cr.partial_tail : cr.partial_head;
   SpanListBlock* b = (SpanListBlock*)head;
-  while (b && rd(b->count) >= (int32_t)kBlockSpans) b = b->next;
+  while (b && ld_shared(b->count) >= (int32_t)kBlockSpans) b = b->next;
   if (!b) {
     b = new_block(tc);
     if (!b) return;  // stays unlisted until its next release
@@ -179,7 +179,7 @@ SmallSpan* make_span(ThreadCache* tc, unsigned c, SpanListBlock* blk) {
 // returned locked.
 SmallSpan* shared_take(unsigned c, SpanListBlock* blk, ThreadCache* tc) {
   ClassRecord& cr = g_mt.classes[c];
-  if (!rd(cr.partial_head) && !rd(cr.partial_tail)) return nullptr;
+  if (!ld_shared(cr.partial_head) && !ld_shared(cr.partial_tail)) return nullptr;
   lock_yielding(cr.lock);
   AllocRegion* r = region0();
   r->bitmap_lock.lock();
@@ -190,8 +190,8 @@ SmallSpan* shared_take(unsigned c, SpanListBlock* blk, ThreadCache* tc) {
     void*& head = half ? cr.partial_tail : cr.partial_head;
     for (SpanListBlock* sb = (SpanListBlock*)head; sb && !found;) {
       SpanListBlock* next = sb->next;
-      for (int32_t i = 0; i < rd(sb->count);) {
-        SmallSpan* s = rd(sb->spans[i]);
+      for (int32_t i = 0; i < ld_shared(sb->count);) {
+        SmallSpan* s = ld_shared(sb->spans[i]);
         if (!s) break;
         lock_yielding(s->lock);
         if (s->list == sb && s->free > 0) {
@@ -227,8 +227,8 @@ void share_thread_spans(ThreadCache* tc, unsigned c) {
   lock_yielding(cr.lock);
   for (SpanListBlock* b = cc->list_head; b;) {
     SpanListBlock* next = b->next;
-    for (int32_t i = 0; i < rd(b->count);) {
-      SmallSpan* s = rd(b->spans[i]);
+    for (int32_t i = 0; i < ld_shared(b->count);) {
+      SmallSpan* s = ld_shared(b->spans[i]);
       if (!s) break;
       lock_yielding(s->lock);
       if (s->list == b) {
@@ -257,8 +257,8 @@ void* small_refill(ThreadCache* tc, unsigned c) {
   ClassCache* cc = &tc->caches[c];
   for (SpanListBlock* blk = cc->list_head; blk;) {
     SpanListBlock* next = blk->next;
-    for (int32_t i = 0; i < rd(blk->count);) {
-      SmallSpan* s = rd(blk->spans[i]);
+    for (int32_t i = 0; i < ld_shared(blk->count);) {
+      SmallSpan* s = ld_shared(blk->spans[i]);
       if (!s) break;
       lock_yielding(s->lock);
       if (s->list != blk) {
@@ -275,7 +275,7 @@ void* small_refill(ThreadCache* tc, unsigned c) {
       s->list = nullptr;
       s->lock.unlock();
     }
-    if (rd(blk->count) == 0 && block_empty(blk)) thread_block_unlink(tc, cc, blk);
+    if (ld_shared(blk->count) == 0 && block_empty(blk)) thread_block_unlink(tc, cc, blk);
     blk = next;
   }
   SpanListBlock* blk = thread_block_new(tc, cc);
@@ -300,7 +300,7 @@ void small_overflow_release(ThreadCache* tc, unsigned c, uint64_t* objs, int n) 
       if (s->owner == (int16_t)tc->thread_number) {
         ClassCache* cc = &tc->caches[c];
         last = cc->list_tail;
-        if (!last || rd(last->count) >= (int32_t)kBlockSpans) last = thread_block_new(tc, cc);
+        if (!last || ld_shared(last->count) >= (int32_t)kBlockSpans) last = thread_block_new(tc, cc);
         if (last) block_add(last, s);
       } else if (shares < 768) {
         to_share[shares++] = s;

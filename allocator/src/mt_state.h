@@ -20,17 +20,6 @@
 
 namespace wuq {
 
-// Fields that are read outside their lock: relaxed atomic loads and stores,
-// checked again once the lock is held.
-template <typename T>
-inline T rd(const T& x) {
-  return __atomic_load_n(&x, __ATOMIC_RELAXED);
-}
-template <typename T>
-inline void wr(T& x, T v) {
-  __atomic_store_n(&x, v, __ATOMIC_RELAXED);
-}
-
 constexpr unsigned kMtClassCount = 129;
 constexpr unsigned kMtCachedClasses = 121;      // classes 0 .. 120 have thread caches
 constexpr unsigned kMtSmallClasses = 48;        // classes 0 .. 47: spans of region 0
