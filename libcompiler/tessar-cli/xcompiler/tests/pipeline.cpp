@@ -1,11 +1,21 @@
 #include "pipeline.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "tessar/renderer.h"
 #include "tessar/syntax/module.h"
 #include "tessar/syntax/support.h"
 #include "xcompiler/style.h"
 
 namespace pipeline {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 Model build(std::string_view text, tessar::context::EncodeMethod method) {
     Model out;

@@ -1,7 +1,8 @@
-// Real modules through the compile model's passes with CcStyle, for
-// tests of the C templates while the run loop does not drive the model yet.
+// Real modules through the compile model's passes with CcStyle, for tests of
+// the C templates, and the small file helper those tests share.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,5 +26,8 @@ Model build(std::string_view asn1_text, tessar::context::EncodeMethod method);
 tessar::json::Value render_context(const std::vector<tessar::meta::CodecDesc>& descs,
                                    const std::vector<tessar::meta::CodecValueDesc>& values, int method,
                                    const std::string& ns);
+
+// The whole content of a file (empty when it cannot be read).
+std::string slurp(const std::filesystem::path& p);
 
 }  // namespace pipeline

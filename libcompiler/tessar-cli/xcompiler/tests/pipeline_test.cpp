@@ -20,12 +20,7 @@ using namespace tessar_cli::cc;
 using tessar::context::EncodeMethod;
 using tessar::context::ExportContext;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pipeline::slurp;
 
 // Every ASN.1 kind the C back end writes.
 constexpr const char* kKinds = R"(Kinds DEFINITIONS AUTOMATIC TAGS ::= BEGIN

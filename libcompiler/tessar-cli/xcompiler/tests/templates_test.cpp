@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "pipeline.h"
 #include "tessar-log/log.h"
 #include "xcompiler/c_text.h"
 #include "xcompiler/cc_export.h"
@@ -21,12 +22,7 @@ using namespace tessar_cli::cc;
 using tessar::context::EncodeMethod;
 using tessar::context::ExportContext;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pipeline::slurp;
 
 struct CcFiles : testing::Test {
     fs::path dir = fs::temp_directory_path() /
