@@ -103,18 +103,18 @@ void* malloc_slow(size_t size) {
   ClassCache* cc = &a.caches[c];
   if (size <= kLargestClass && cc->count >= 1) return a.slots[cc->stack_base + --cc->count];
   if (size <= kSecondaryLimit) {
-    SecondaryList& sl = a.secondary[c & 63];
-    if (sl.head) {
-      void* p = sl.head;
-      sl.head = *(void**)p;
+    ClassCache& sl = a.caches[c & 63];
+    if (sl.list_head) {
+      void* p = sl.list_head;
+      sl.list_head = *(void**)p;
       return p;
     }
   }
   void* p;
   if (size > kLargestClass)
     p = large_alloc(size, false);
-  else if (cc->span_head && cc->span_head->free)
-    p = span_refill(cc, cc->span_head);
+  else if (SpanRecord* span = a.classes[c].span_head; span && span->free)
+    p = span_refill(cc, span);
   else
     p = class_refill(cc, size);
   return p ? p : oom();
@@ -123,7 +123,7 @@ void* malloc_slow(size_t size) {
 size_t usable_size(const void* ptr) {
   Allocator& a = allocator();
   const uint64_t p = (uint64_t)ptr;
-  if (ClassCache* cc = region_class(a, p)) return cc->size;
+  if (ClassCache* cc = region_class(a, p)) return info_of(cc).size;
   const uint64_t id = (p >> kSlotShift) & 7;
   if (id >= 3 && id <= 5) {
     const AllocRegion& r = a.mem.regions[id];
@@ -203,17 +203,19 @@ extern "C" {
 WUQ_EXPORT void* WUQ_API(malloc)(size_t size) {
   Allocator& a = allocator();
   enter(a);
-  const unsigned c = a.class_index[((size + 3) >> 2) & kClassTableMask];
-  ClassCache* cc = &a.caches[c];
-  if (WUQ_LIKELY(cc->count >= 1 && size <= kLargestClass)) {
-    void* p = a.slots[cc->stack_base + --cc->count];
-    leave(a);
-    return p;
-  }
-  if (size <= kSecondaryLimit) {
-    SecondaryList& sl = a.secondary[c & 63];
-    if (void* p = sl.head) {
-      sl.head = *(void**)p;
+  ClassCache* cc = &a.caches[a.class_index[((size + 3) >> 2) & kClassTableMask]];
+  if (WUQ_LIKELY(cc->count >= 1)) {
+    if (WUQ_LIKELY(size <= kLargestClass)) {
+      void* p = a.slots[cc->stack_base + --cc->count];
+      leave(a);
+      return p;
+    }
+  } else if (size <= kSecondaryLimit) {
+    // Sizes up to kSecondaryLimit have classes 1 to 63, whose secondary
+    // list is the one in their own cache.
+    void* p = cc->list_head;
+    if (WUQ_LIKELY(p != nullptr)) {
+      cc->list_head = *(void**)p;
       leave(a);
       return p;
     }
@@ -230,9 +232,10 @@ WUQ_EXPORT void WUQ_API(free)(void* ptr) {
   // the first requests of each small class, then skip the region test.
   const uint64_t g = (uint64_t)ptr - (uint64_t)a.small_area;
   if (g < a.small_cursor) {
-    SecondaryList& sl = a.secondary[a.small_owner[g >> 7] & 63];
-    *(void**)ptr = sl.head;
-    sl.head = ptr;
+    // Granules are carved for classes 1 to 63 only: the byte is the list.
+    ClassCache& sl = a.caches[a.small_owner[g >> 7]];
+    *(void**)ptr = sl.list_head;
+    sl.list_head = ptr;
     leave(a);
     return;
   }
@@ -253,10 +256,18 @@ WUQ_EXPORT void* WUQ_API(calloc)(size_t count, size_t size) {
   size_t n;
   if (__builtin_mul_overflow(count, size, &n) || n > kMaxRequest) return oom();
   ClassCache* cc = &a.caches[a.class_index[((n + 3) >> 2) & kClassTableMask]];
-  if (WUQ_LIKELY(n <= 0x80000 && cc->count >= 1)) {
-    void* p = a.slots[cc->stack_base + --cc->count];
-    zero_block(p, n);
-    return p;
+  if (WUQ_LIKELY(n <= 0x80000)) {
+    void* p = nullptr;
+    if (cc->count >= 1) {
+      p = a.slots[cc->stack_base + --cc->count];
+    } else if (n <= kSecondaryLimit && (p = cc->list_head) != nullptr) {
+      // The first step of the slow path, taken here: the class's secondary list.
+      cc->list_head = *(void**)p;
+    }
+    if (p) {
+      zero_block(p, n);
+      return p;
+    }
   }
   if (a.state == 0) allocator_setup();
   if (a.state == 1) return small_calloc_forced(1, n);
@@ -324,7 +335,7 @@ WUQ_EXPORT void* WUQ_API(realloc)(void* ptr, size_t size) {
     const uint64_t p = (uint64_t)ptr;
     const uint64_t id = (p >> kSlotShift) & 7;
     if (ClassCache* cc = region_class(a, p)) {
-      if (cc->kind == 2 && run_grow_in_place(cc, ptr, want)) return ptr;
+      if (info_of(cc).kind == 2 && run_grow_in_place(cc, ptr, want)) return ptr;
     } else if (id == 3 && p - a.mem.regions[3].base < a.mem.regions[3].length) {
       if (large_run_grow_in_place(ptr, want)) return ptr;
     } else if (LargeBlock* b = large_find(ptr)) {

@@ -16,19 +16,19 @@ inline int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 
 inline uint32_t bitmap_words(uint32_t total) { return (total + 63) / 64; }
 
-void span_unlink(ClassCache* cc, SpanRecord* s) {
+void span_unlink(ClassInfo& ci, SpanRecord* s) {
   if (s->prev == WUQ_UNLISTED) return;
-  if (s->prev) s->prev->next = s->next; else cc->span_head = s->next;
-  if (s->next) s->next->prev = s->prev; else cc->span_tail = s->prev;
+  if (s->prev) s->prev->next = s->next; else ci.span_head = s->next;
+  if (s->next) s->next->prev = s->prev; else ci.span_tail = s->prev;
   s->prev = WUQ_UNLISTED;
   s->next = nullptr;
 }
 
-void span_append(ClassCache* cc, SpanRecord* s) {
+void span_append(ClassInfo& ci, SpanRecord* s) {
   s->next = nullptr;
-  s->prev = cc->span_tail;
-  if (cc->span_tail) cc->span_tail->next = s; else cc->span_head = s;
-  cc->span_tail = s;
+  s->prev = ci.span_tail;
+  if (ci.span_tail) ci.span_tail->next = s; else ci.span_head = s;
+  ci.span_tail = s;
 }
 
 inline AllocRegion& region(unsigned id) { return allocator().mem.regions[id]; }
@@ -37,10 +37,11 @@ inline AllocRegion& region(unsigned id) { return allocator().mem.regions[id]; }
 
 void* span_refill(ClassCache* cc, SpanRecord* span) {
   Allocator& a = allocator();
-  if (cc->size > 128) cc->limit = (int16_t)min32(cc->capacity, (int32_t)((cc->outstanding + 1) / 4));
+  ClassInfo& ci = info_of(cc);
+  if (ci.size > 128) cc->limit = (int16_t)min32(ci.capacity, (int32_t)((ci.outstanding + 1) / 4));
   uint32_t n = span->free < 512 ? span->free : 512;
-  if (n > (uint32_t)cc->capacity / 2) n = (uint32_t)cc->capacity / 2;
-  if (n > (cc->outstanding + 4) / 4) n = (cc->outstanding + 4) / 4;
+  if (n > (uint32_t)ci.capacity / 2) n = (uint32_t)ci.capacity / 2;
+  if (n > (ci.outstanding + 4) / 4) n = (ci.outstanding + 4) / 4;
   if (n == 0) n = 1;
   void** slots = a.slots + cc->stack_base;
   uint32_t w = span->search_word, taken = 0;
@@ -59,7 +60,7 @@ void* span_refill(ClassCache* cc, SpanRecord* span) {
   }
   span->search_word = w;
   span->free -= taken;
-  cc->outstanding += taken;
+  ci.outstanding += taken;
   if (taken < n) {  // cannot happen while `free` is right; keep the stack dense
     for (uint32_t i = 0; i < taken; i++) slots[i] = slots[n - taken + i];
   }
@@ -69,37 +70,38 @@ void* span_refill(ClassCache* cc, SpanRecord* span) {
 
 void* class_refill(ClassCache* cc, size_t size) {
   Allocator& a = allocator();
-  if (cc->kind == 2) {
+  ClassInfo& ci = info_of(cc);
+  if (ci.kind == 2) {
     AllocRegion& r = region(2);
     if (r.total > 16383 && size > 1842176) return large_alloc(size, false);
-    const int32_t limit = min32(cc->capacity, (int32_t)((cc->outstanding + 1) / 4));
+    const int32_t limit = min32(ci.capacity, (int32_t)((ci.outstanding + 1) / 4));
     const int batch = limit < 2 ? 1 : limit < 130 ? limit / 2 : 64;
     uint32_t units[64];
-    const int got = region_alloc_runs(&a.mem, &r, cc->units, units, batch, true);
+    const int got = region_alloc_runs(&a.mem, &r, ci.units, units, batch, true);
     if (got <= 0) return a.next.malloc ? a.next.malloc(size) : nullptr;
     void** slots = a.slots + cc->stack_base;
     for (int i = 0; i < got; i++) {
-      r.unit_class[units[i]] = cc->class_index;
+      r.unit_class[units[i]] = ci.class_index;
       slots[i] = (void*)(r.base + (uint64_t)units[i] * kRunUnit);
     }
     cc->count = (int16_t)(got - 1);
-    cc->outstanding += (uint32_t)got;
+    ci.outstanding += (uint32_t)got;
     return slots[got - 1];
   }
-  while (cc->span_head && cc->span_head->free == 0) span_unlink(cc, cc->span_head);
-  if (cc->span_head) return span_refill(cc, cc->span_head);
-  if (size <= kSecondaryLimit && cc->outstanding == 0) {
+  while (ci.span_head && ci.span_head->free == 0) span_unlink(ci, ci.span_head);
+  if (ci.span_head) return span_refill(cc, ci.span_head);
+  if (size <= kSecondaryLimit && ci.outstanding == 0) {
     if (void* p = small_alloc(size, false)) return p;
   }
-  const unsigned id = (unsigned)cc->kind;
+  const unsigned id = (unsigned)ci.kind;
   AllocRegion& r = region(id);
   uint32_t unit;
   if (region_alloc_runs(&a.mem, &r, 1, &unit, 1, true) != 1) return a.next.malloc ? a.next.malloc(size) : nullptr;
   SpanRecord* s = &a.spans[id][unit];
-  a.span_class[id][unit] = cc->class_index;
+  a.span_class[id][unit] = ci.class_index;
   s->base = (uint8_t*)(r.base + (uint64_t)unit * kSpanUnit);
-  s->size = cc->size;
-  s->total = s->free = kSpanUnit / cc->size;
+  s->size = ci.size;
+  s->total = s->free = kSpanUnit / ci.size;
   s->search_word = 0;
   const uint32_t words = bitmap_words(s->total);
   if (s->total <= 640) {
@@ -115,33 +117,34 @@ void* class_refill(ClassCache* cc, size_t size) {
   if (s->total % 64) s->bitmap[words - 1] = ~0ull << (s->total % 64);  // past the last object
   s->prev = nullptr;
   s->next = nullptr;
-  cc->span_head = cc->span_tail = s;
+  ci.span_head = ci.span_tail = s;
   return span_refill(cc, s);
 }
 
 void cache_flush(ClassCache* cc) {
   Allocator& a = allocator();
+  ClassInfo& ci = info_of(cc);
   const int32_t c = cc->count;
   int32_t limit = cc->limit;
-  if (cc->size > 128 || cc->kind < 0) {
-    const int64_t in_use = (int64_t)cc->outstanding - c;
+  if (ci.size > 128 || ci.kind < 0) {
+    const int64_t in_use = (int64_t)ci.outstanding - c;
     limit = (int32_t)(in_use > 0 ? in_use / 4 : 0);
-    if (limit > cc->capacity) limit = cc->capacity;
+    if (limit > ci.capacity) limit = ci.capacity;
     cc->limit = (int16_t)limit;
   }
   const int32_t keep = min32(limit, c / 2);
   const int32_t release = c - keep;
   if (release < 1) return;
   void** slots = a.slots + cc->stack_base;
-  if (cc->kind == 2) {
+  if (ci.kind == 2) {
     AllocRegion& r = region(2);
     sort_u64_desc((uint64_t*)slots, 0, c - 1);
     for (int32_t i = 0; i < release; i++) {
       const uint32_t unit = (uint32_t)(((uint64_t)slots[i] & kRegionOffsetMask) / kRunUnit);
-      region_release_run(&a.mem, &r, unit, cc->units, 0);
+      region_release_run(&a.mem, &r, unit, ci.units, 0);
     }
-  } else if (cc->kind >= 0) {
-    const unsigned id = (unsigned)cc->kind;
+  } else if (ci.kind >= 0) {
+    const unsigned id = (unsigned)ci.kind;
     AllocRegion& r = region(id);
     for (int32_t i = 0; i < release; i++) {
       const uint64_t off = (uint64_t)slots[i] & kRegionOffsetMask;
@@ -152,20 +155,20 @@ void cache_flush(ClassCache* cc) {
       if (obj / 64 < s->search_word) s->search_word = obj / 64;
       s->free += 1;
       if (s->free == s->total) {
-        span_unlink(cc, s);
+        span_unlink(ci, s);
         if (s->bitmap != s->inline_bits) record_free(s->bitmap);
         s->bitmap = s->inline_bits;
         s->total = 0;
         region_release_run(&a.mem, &r, unit, 1, 0);
       } else if (s->prev == WUQ_UNLISTED) {
-        span_append(cc, s);
+        span_append(ci, s);
       }
     }
   }
-  if (cc->kind >= 0 && a.mem.current_bytes > 0x60000000) region_shrink(&a.mem, &region((unsigned)cc->kind));
+  if (ci.kind >= 0 && a.mem.current_bytes > 0x60000000) region_shrink(&a.mem, &region((unsigned)ci.kind));
   for (int32_t i = 0; i < keep; i++) slots[i] = slots[release + i];
   cc->count = (int16_t)keep;
-  cc->outstanding -= (uint32_t)release;
+  ci.outstanding -= (uint32_t)release;
 }
 
 void* record_alloc(size_t n) {
@@ -207,10 +210,11 @@ void* small_alloc(size_t size, bool force) {
   ensure_tables();
   if (size > kSecondaryLimit) return nullptr;
   const uint8_t c = a.class_index[((size + 3) & 0x3FFF) >> 2];
+  ClassCache& cc = a.caches[c & 63];
   SecondaryList& sl = a.secondary[c & 63];
-  if (sl.head) {
-    void* p = sl.head;
-    sl.head = *(void**)p;
+  if (cc.list_head) {
+    void* p = cc.list_head;
+    cc.list_head = *(void**)p;
     return p;
   }
   const uint32_t bsize = (uint32_t)sl.size;
@@ -225,14 +229,14 @@ void* small_alloc(size_t size, bool force) {
     return q;
   }
   const uint32_t blocks = r / bsize;
-  void* head = sl.head;
+  void* head = cc.list_head;
   for (uint32_t i = 0; i < blocks; i++) {
     void* b = q + (uint64_t)i * bsize;
     *(void**)b = head;
     head = b;
   }
   sl.carved += blocks;
-  sl.head = *(void**)head;
+  cc.list_head = *(void**)head;
   return head;
 }
 
@@ -250,9 +254,9 @@ void small_free(void* p) {
   Allocator& a = allocator();
   const uint64_t g = (uint64_t)((uint8_t*)p - a.small_area);
   if (g >= a.small_cursor) return;
-  SecondaryList& sl = a.secondary[a.small_owner[g / 128] & 63];
-  *(void**)p = sl.head;
-  sl.head = p;
+  ClassCache& sl = a.caches[a.small_owner[g / 128] & 63];
+  *(void**)p = sl.list_head;
+  sl.list_head = p;
 }
 
 void* small_realloc(void* p, size_t size) {

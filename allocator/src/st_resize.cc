@@ -18,8 +18,8 @@ constexpr uint32_t kMostSpacing = 256;  // units of free room kept on each side
 ClassCache* run_class_for(size_t want) {
   Allocator& a = allocator();
   if (want > kLargestClass) return nullptr;
-  ClassCache* cc = &a.caches[a.class_index[((want + 3) >> 2) & kClassTableMask]];
-  return cc->kind == 2 ? cc : nullptr;
+  const uint8_t c = a.class_index[((want + 3) >> 2) & kClassTableMask];
+  return a.classes[c].kind == 2 ? &a.caches[c] : nullptr;
 }
 
 // The run (u, n) of region r becomes (u, to) when the units behind are free.
@@ -41,13 +41,16 @@ bool extend_run(AllocRegion& r, uint32_t u, uint32_t n, uint32_t to) {
 bool run_grow_in_place(ClassCache* cc, void* p, size_t want) {
   Allocator& a = allocator();
   ClassCache* to = run_class_for(want);
-  if (!to || to->units <= cc->units) return false;
+  if (!to) return false;
+  ClassInfo& ci = info_of(cc);
+  ClassInfo& ti = info_of(to);
+  if (ti.units <= ci.units) return false;
   AllocRegion& r = a.mem.regions[2];
   const uint32_t u = (uint32_t)(((uint64_t)p - r.base) / kRunUnit);
-  if (!extend_run(r, u, cc->units, to->units)) return false;
-  r.unit_class[u] = to->class_index;
-  if (cc->outstanding) cc->outstanding--;
-  to->outstanding++;
+  if (!extend_run(r, u, ci.units, ti.units)) return false;
+  r.unit_class[u] = ti.class_index;
+  if (ci.outstanding) ci.outstanding--;
+  ti.outstanding++;
   return true;
 }
 
@@ -68,9 +71,10 @@ void* run_alloc_spaced(size_t want) {
   Allocator& a = allocator();
   ClassCache* cc = run_class_for(want);
   if (!cc) return nullptr;
+  ClassInfo& ci = info_of(cc);
   AllocRegion& r = a.mem.regions[2];
   if (r.total > 16383 && want > kLargestRegion2Class) return nullptr;  // large runs serve it
-  const uint32_t n = cc->units;
+  const uint32_t n = ci.units;
   uint32_t h = n < kMostSpacing ? n : kMostSpacing;
   if (n > 56) h = (h + 7) & ~7u;  // a long run starts on a whole byte
   // Find a free stretch of n + 2h units (taken and given back at once), then
@@ -81,8 +85,8 @@ void* run_alloc_spaced(size_t want) {
   region_release_run(&a.mem, &r, u, n + 2 * h, 0);
   r.hint = hint;
   if (!region_take_units(&r, u + h, n)) return nullptr;
-  r.unit_class[u + h] = cc->class_index;
-  cc->outstanding++;
+  r.unit_class[u + h] = ci.class_index;
+  ci.outstanding++;
   return (void*)(r.base + (uint64_t)(u + h) * kRunUnit);
 }
 

@@ -36,13 +36,6 @@ namespace {
 void publish_bounds(MemState* st, AllocRegion* r) {
   Allocator& a = *(Allocator*)st->owner;
   if (r->id < 3) a.region_range[r->id] = AddressRange{r->base, r->length};
-  for (unsigned c = 1; c < kClassCount; c++) {
-    ClassCache& cc = a.caches[c];
-    if (cc.kind == (int8_t)r->id) {
-      cc.region_base = r->base;
-      cc.region_extent = r->length;
-    }
-  }
 }
 
 }  // namespace
@@ -74,22 +67,18 @@ void build_tables(Allocator& a) {
   uint32_t base = 0;
   for (unsigned c = 0; c < kClassCount; c++) {
     ClassCache& cc = a.caches[c];
+    ClassInfo& ci = a.classes[c];
     const uint32_t size = class_size(c);
-    cc.size = size;
-    cc.class_index = (uint8_t)c;
+    ci.size = size;
+    ci.class_index = (uint8_t)c;
+    ci.capacity = class_capacity(c);
     cc.stack_base = base;
-    cc.capacity = class_capacity(c);
-    base += (uint32_t)cc.capacity;
+    base += (uint32_t)ci.capacity;
     cc.count = 0;
-    cc.limit = (c == 0 || size <= 128) ? cc.capacity : 0;
-    cc.kind = c == 0 ? -1 : size <= 128 ? 0 : size <= 66944 ? 1 : 2;
-    cc.units = size <= 66944 ? 1 : (uint16_t)(size / kRunUnit);
-    if (cc.kind == 2 && size % kRunUnit != 0) abort();
-    if (cc.kind >= 0) {
-      const AllocRegion& r = a.mem.regions[cc.kind];
-      cc.region_base = r.base;
-      cc.region_extent = r.length;
-    }
+    cc.limit = (c == 0 || size <= 128) ? ci.capacity : 0;
+    ci.kind = c == 0 ? -1 : size <= 128 ? 0 : size <= 66944 ? 1 : 2;
+    ci.units = size <= 66944 ? 1 : (uint16_t)(size / kRunUnit);
+    if (ci.kind == 2 && size % kRunUnit != 0) abort();
   }
   if (base < 65537 || base > 131072 || base > kSlotCount) abort();
   for (unsigned c = 0; c < 64; c++) {

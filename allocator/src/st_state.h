@@ -14,18 +14,23 @@ namespace wuq {
 
 struct SpanRecord;
 
-// One cache line per class: a fast path touches a single line of the table.
-struct alignas(64) ClassCache {
-  uint64_t region_base;    // base of the region that holds this class's spans or runs
-  uint64_t region_extent;  // its mapped length
+// What the fast paths of one class touch, four classes to a cache line: the
+// object stack's place, fill and flush limit, and the class's secondary list.
+struct ClassCache {
+  void* list_head;  // first free block of the secondary list (classes 1 to 63)
+  uint32_t stack_base;
+  int16_t count;
+  int16_t limit;
+};
+static_assert(sizeof(ClassCache) == 16, "class cache size");
+
+// The rest of a class, read by the slow paths only.
+struct ClassInfo {
   SpanRecord* span_head;
   SpanRecord* span_tail;
-  uint32_t stack_base;
   uint32_t size;
   uint32_t outstanding;
-  int16_t count;
   int16_t capacity;
-  int16_t limit;
   uint16_t units;
   uint8_t class_index;
   int8_t kind;  // -1 class 0; 0 spans in region 0; 1 spans in region 1; 2 runs in region 2
@@ -48,7 +53,6 @@ struct SpanRecord {
 static_assert(sizeof(SpanRecord) == 128, "span record size");
 
 struct SecondaryList {
-  void* head;
   uint32_t carved;
   int16_t size;
   int16_t refill_bytes;
@@ -84,11 +88,14 @@ struct AddressRange {
 };
 
 struct AllocatorBody {
-  // Read or written by every call: kept together in the first cache line.
-  uint64_t owner_thread;  // 1 while a call is inside the allocator
+  // Read or written by every call: the class caches first (a class's cache
+  // is then at a plain multiple of its index), and the words every call
+  // reads kept together in one cache line.
+  ClassCache caches[kClassCount];
+  alignas(64) uint64_t owner_thread;  // 1 while a call is inside the allocator
   uint64_t small_cursor;  // bytes used from the start of the small area
   AddressRange region_range[3];  // regions 0 to 2, kept by publish_bounds
-  ClassCache caches[kClassCount];
+  ClassInfo classes[kClassCount];
   uint8_t class_index[kClassTableMask + 1];
   void* slots[kSlotCount];
   MemState mem;
@@ -183,6 +190,10 @@ WUQ_EXPORT extern wuq::Allocator WUQ_API(the_allocator);
 
 namespace wuq {
 inline Allocator& allocator() { return wuq_allocator_object; }
+inline ClassInfo& info_of(const ClassCache* cc) {
+  Allocator& a = allocator();
+  return a.classes[cc - a.caches];
+}
 }  // namespace wuq
 
 #endif

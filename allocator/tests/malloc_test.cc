@@ -187,6 +187,27 @@ TEST(Calloc, ReusedBlockZeroedExactlyToTheRequestedSize) {
   for (void* b : held) wuq_free(b);
 }
 
+// The same for blocks of the small area, which calloc takes from the class's
+// secondary list.
+TEST(Calloc, ReusedSmallAreaBlockZeroedExactlyToTheRequestedSize) {
+  std::vector<void*> held;
+  for (size_t n : {1, 7, 8, 9, 16, 40, 63, 64, 65, 100, 200, 1000, 4000, 8320}) {
+    const wuq::ClassCache& cc = A().caches[A().class_index[(n + 3) >> 2]];
+    while (cc.count > 0) held.push_back(wuq_malloc(n));  // the class stack comes first
+    auto* p = (unsigned char*)wuq::small_alloc_forced(n);
+    ASSERT_TRUE(wuq::in_small_area(p)) << n;
+    const size_t usable = wuq_malloc_usable_size(p);
+    std::memset(p, 0xEE, usable);
+    wuq_free(p);
+    auto* q = (unsigned char*)wuq_calloc(1, n);
+    ASSERT_EQ(q, p) << n;  // the block just freed heads its secondary list
+    for (size_t i = 8; i < usable; i++) ASSERT_EQ(q[i], i < n ? 0 : 0xEE) << n << ":" << i;
+    for (size_t i = 0; i < n && i < 8; i++) ASSERT_EQ(q[i], 0) << n << ":" << i;
+    wuq_free(q);
+  }
+  for (void* b : held) wuq_free(b);
+}
+
 TEST(Realloc, InPlaceAndMoving) {
   auto* p = (unsigned char*)wuq_malloc(100);  // 112-byte class
   std::memset(p, 0x42, 100);
@@ -363,7 +384,7 @@ TEST(SmallArea, SetUpAllocationsAreReleasedToTheirLists) {
   EXPECT_EQ(wuq_malloc_usable_size(p), 24u);
   const uint8_t c = A().class_index[(24 + 3) >> 2];
   wuq_free(p);
-  EXPECT_EQ(A().secondary[c].head, p);
+  EXPECT_EQ(A().caches[c].list_head, p);
   void* z = wuq::small_calloc_forced(3, 40);
   for (int i = 0; i < 120; i++) ASSERT_EQ(((unsigned char*)z)[i], 0);
   wuq_free(z);
