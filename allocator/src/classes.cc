@@ -25,17 +25,18 @@ uint32_t class_size(unsigned c) {
   return 0;
 }
 
-void build_class_index(uint8_t* table) {
+void build_class_index(uint8_t* table, uint32_t from, uint32_t to) {
   // Entries lo .. size / 4 of each class whose size is a multiple of 8 name
   // that class: one store loop per class instead of a class search per entry.
-  table[0] = 1;
+  if (to > kClassTableFilled) to = kClassTableFilled;
+  if (from == 0 && to > 0) table[0] = 1;
   uint32_t lo = 1;
-  for (unsigned c = 1; c < kClassCount && lo < kClassTableFilled; c++) {
+  for (unsigned c = 1; c < kClassCount && lo < to; c++) {
     const uint32_t size = class_size(c);
     if (size % 8 != 0) continue;
     uint32_t hi = size / 4 + 1;
-    if (hi > kClassTableFilled) hi = kClassTableFilled;
-    for (uint32_t i = lo; i < hi; i++) table[i] = (uint8_t)c;
+    if (hi > to) hi = to;
+    for (uint32_t i = lo > from ? lo : from; i < hi; i++) table[i] = (uint8_t)c;
     lo = hi;
   }
 }

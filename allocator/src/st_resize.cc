@@ -18,6 +18,7 @@ constexpr uint32_t kMostSpacing = 256;  // units of free room kept on each side
 ClassCache* run_class_for(size_t want) {
   Allocator& a = allocator();
   if (want > kLargestClass) return nullptr;
+  if (want > kEagerRequestLimit && !a.class_table_full) complete_class_table();
   const uint8_t c = a.class_index[((want + 3) >> 2) & kClassTableMask];
   return a.classes[c].kind == 2 ? &a.caches[c] : nullptr;
 }

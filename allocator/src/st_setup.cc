@@ -63,7 +63,7 @@ namespace {
 
 void build_tables(Allocator& a) {
   a.tables_built = 1;
-  build_class_index(a.class_index);
+  build_class_index(a.class_index, 0, kClassTableEager);
   uint32_t base = 0;
   for (unsigned c = 0; c < kClassCount; c++) {
     ClassCache& cc = a.caches[c];
@@ -104,6 +104,14 @@ void build_tables(Allocator& a) {
 void ensure_tables() {
   Allocator& a = allocator();
   if (a.tables_built == 0) build_tables(a);
+}
+
+void complete_class_table() {
+  Allocator& a = allocator();
+  ensure_tables();
+  if (a.class_table_full) return;
+  build_class_index(a.class_index, kClassTableEager, kClassTableFilled);
+  a.class_table_full = 1;
 }
 
 void allocator_setup() {

@@ -101,6 +101,7 @@ struct AllocatorBody {
   MemState mem;
   uint8_t state;         // 0 not set up, 1 being set up, 2 ready
   uint8_t tables_built;  // 0, 1 while being built, 2 done
+  uint8_t class_table_full;  // 1 once the class index table is filled beyond its eager part
   uint8_t thp_mode;
   uint32_t page_size;
   uint32_t cpu, node;
@@ -142,6 +143,9 @@ uint64_t parse_huge_budget(const char* text);
 
 void allocator_setup();
 void ensure_tables();
+// Fills the class index table past the part the set-up fills (requests above
+// kEagerRequestLimit); the first such request calls it.
+void complete_class_table();
 void* small_alloc(size_t size, bool force);
 void* small_alloc_forced(size_t size);
 void* small_calloc_forced(size_t count, size_t size);

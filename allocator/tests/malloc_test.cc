@@ -49,6 +49,20 @@ TEST(Malloc, ClassTableAndCapacities) {
   EXPECT_EQ(total, 76658u);
 }
 
+// The set-up fills the class table for requests up to 512 KiB and the first
+// larger request the rest: both steps together give the table built at once.
+TEST(Malloc, ClassTableFilledInTwoStepsIsTheWholeTable) {
+  std::vector<uint8_t> whole(wuq::kClassTableMask + 1), parts(wuq::kClassTableMask + 1);
+  wuq::build_class_index(whole.data(), 0, wuq::kClassTableFilled);
+  wuq::build_class_index(parts.data(), 0, wuq::kClassTableEager);
+  EXPECT_EQ(parts[(wuq::kEagerRequestLimit + 3) >> 2], 91u);  // 512 KiB: the 526,336-byte class
+  EXPECT_EQ(parts[wuq::kClassTableEager], 0u);
+  wuq::build_class_index(parts.data(), wuq::kClassTableEager, wuq::kClassTableFilled);
+  EXPECT_TRUE(whole == parts);
+  EXPECT_EQ(whole[wuq::kClassTableFilled - 1], 163u);
+  EXPECT_EQ(whole[wuq::kClassTableFilled], 0u);
+}
+
 // Usable sizes: whole classes, and never a class whose size is not a multiple
 // of 8 (9 to 12 bytes get 16, 17 to 20 bytes get 24).
 TEST(Malloc, UsableSizeTable) {

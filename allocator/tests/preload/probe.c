@@ -26,9 +26,18 @@ int main(void) {
   if (props) CHECK(strcmp(props(), "") == 0);
   CHECK(dlsym(RTLD_DEFAULT, "the_allocator") != NULL);
 
+  /* The first request above 512 KiB, here a growth by realloc into a run
+   * class, finds the class table filled for it. */
+  char* grown = malloc(100);
+  CHECK(grown != NULL);
+  grown = realloc(grown, 1500000);
+  CHECK(grown != NULL && malloc_usable_size(grown) == 1579008); /* growth rounded to 1,572,864 */
+  free(grown);
+
   static const size_t req[][2] = {{0, 8},       {1, 8},       {9, 16},      {13, 16},
                                   {17, 24},     {40, 40},     {100, 112},   {209, 256},
-                                  {3969, 4224}, {8321, 8832}, {2099200, 2105344}};
+                                  {3969, 4224}, {8321, 8832}, {2099200, 2105344},
+                                  {31580160, 31580160}};
   for (size_t i = 0; i < sizeof req / sizeof req[0]; i++) {
     void* p = malloc(req[i][0]);
     CHECK(p != NULL && ((uintptr_t)p & 7) == 0);
