@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "copyfill.h"
@@ -19,7 +20,9 @@ extern "C" WUQ_EXPORT void* WUQ_API(__wrap_dlsym)(void* handle, const char* name
 namespace wuq {
 
 MtShared g_mt;
-uint8_t g_mt_class_index[kMtClassTableMask + 1];
+// Written whole at set-up: aligned so that it can be faulted in as one huge
+// page rather than 512 small ones.
+alignas(2 << 20) uint8_t g_mt_class_index[kMtClassTableMask + 1];
 __thread ThreadCache* t_cache __attribute__((tls_model("initial-exec")));
 __thread uint8_t t_state __attribute__((tls_model("initial-exec")));
 
@@ -177,6 +180,7 @@ void allocator_setup() {
     __atomic_store_n(&g_mt.setup_state, 1, __ATOMIC_RELAXED);
     if (pthread_key_create(&g_mt.key, thread_cache_release) != 0) abort();
     mt_init_large(&g_mt);
+    if (sysconf(_SC_PAGESIZE) == 4096) advise_retry(g_mt_class_index, sizeof g_mt_class_index, MADV_HUGEPAGE);
     mt_build_class_index(g_mt_class_index);
     mt_init_class_records(&g_mt);
     long page = sysconf(_SC_PAGESIZE);
