@@ -5,6 +5,8 @@
 # The allocators take turns, one run each per round, so that a change in the
 # load of a shared machine hits all of them alike; each cell is the median
 # of the rounds (per benchmark iteration).
+# PIN_CPU=n runs every process on processor n (taskset), which takes the
+# moves between processors out of the figures.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 min_time=${2:-0.3}
@@ -23,7 +25,7 @@ for round in $(seq 1 "$rounds"); do
       [ "$round" = 1 ] && echo "skipping $name: $lib missing" >&2
       continue
     fi
-    LD_PRELOAD="$lib" "$bin" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null |
+    LD_PRELOAD="$lib" ${PIN_CPU:+taskset -c "$PIN_CPU"} "$bin" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null |
       awk -F, 'NR > 1 && $1 ~ /^"/ { gsub(/"/, "", $1); print $1, $4 }' >> "$tmp/$name.all"
   done
 done
