@@ -19,10 +19,13 @@ constexpr size_t kMaxRequest = (size_t)PTRDIFF_MAX;
 constexpr uint64_t kLargeUnit = 264064;
 
 // A call from a second thread while another call is inside the allocator
-// would corrupt the heap: stop with a message instead. Best effort, kept to a
-// compare and two stores per call: two threads entering at the very same
-// moment both pass, and a nested call (only the set-up's dlsym may allocate,
-// while the state is 1) is let through and leaves the outer call unmarked.
+// would corrupt the heap: stop with a message instead. Best effort, kept to
+// one store on entry and a compare on the way out: every call writes its
+// thread pointer to `owner_thread` as it enters and checks on the way out
+// that the word still holds it. When another thread enters meanwhile, the
+// call that was inside finds the other thread's pointer and stops the
+// process; this also catches two threads that enter at the same moment.
+// Nested calls of one thread (the set-up's dlsym) write the same word.
 [[noreturn]] __attribute__((noinline, cold)) void overlap() {
   static const char kMsg[] =
       "wuqmalloc: the single-thread allocator was called from two threads at once; "
@@ -30,11 +33,10 @@ constexpr uint64_t kLargeUnit = 264064;
   die(kMsg, sizeof kMsg - 1);
 }
 
-inline void enter(Allocator& a) {
-  if (WUQ_UNLIKELY(a.owner_thread != 0) && a.state != 1) overlap();
-  a.owner_thread = 1;
+inline void enter(Allocator& a) { __atomic_store_n(&a.owner_thread, thread_self(), __ATOMIC_RELAXED); }
+inline void leave(Allocator& a) {
+  if (WUQ_UNLIKELY(__atomic_load_n(&a.owner_thread, __ATOMIC_RELAXED) != thread_self())) overlap();
 }
-inline void leave(Allocator& a) { a.owner_thread = 0; }
 
 class CallGuard {
  public:

@@ -92,7 +92,7 @@ struct AllocatorBody {
   // is then at a plain multiple of its index), and the words every call
   // reads kept together in one cache line.
   ClassCache caches[kClassCount];
-  alignas(64) uint64_t owner_thread;  // 1 while a call is inside the allocator
+  alignas(64) uint64_t owner_thread;  // thread pointer of the call that entered last
   uint64_t small_cursor;  // bytes used from the start of the small area
   AddressRange region_range[3];  // regions 0 to 2, kept by publish_bounds
   ClassInfo classes[kClassCount];

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "mapping.h"
@@ -475,13 +476,46 @@ TEST(Large, OwnMappingOffsetAndHugeBudget) {
   A().mem.huge_page_budget = 0;
 }
 
-TEST(ThreadGuard, OverlappingCallFromAnotherThreadStops) {
+// A thread that enters while a call is inside takes the owner word, and the
+// call that was inside stops the process on its way out. Here the other
+// thread's entry is played from the mapping hook of a large request.
+TEST(ThreadGuard, ACallEnteredMeanwhileByAnotherThreadStops) {
   EXPECT_DEATH(
       {
-        A().owner_thread = 1;  // as if another thread were inside
-        wuq_malloc(16);
+        wuq::g_os.mmap = [](void* a, size_t len, int prot, int flags, int fd, long off) -> void* {
+          __atomic_store_n(&A().owner_thread, (uint64_t)0x5EC0'0D00, __ATOMIC_RELAXED);
+          return mmap(a, len, prot, flags, fd, off);
+        };
+        wuq_free(wuq_malloc(150000000));
       },
       "called from two threads at once");
+}
+
+// Two real threads calling at the same time, each on its own size classes so
+// that only the guard can notice.
+TEST(ThreadGuard, TwoThreadsCallingAtOnceStop) {
+  EXPECT_DEATH(
+      {
+        auto churn = [](size_t size) {
+          for (int i = 0; i < 50000000; i++) wuq_free(wuq_malloc(size));
+        };
+        std::thread other(churn, 1000);
+        churn(24);
+        other.join();
+      },
+      "called from two threads at once");
+}
+
+// Calls from a second thread one at a time, as under a lock, are fine.
+TEST(ThreadGuard, CallsFromAnotherThreadInTurnPass) {
+  void* p = wuq_malloc(100);
+  std::thread other([&] {
+    wuq_free(p);
+    p = wuq_malloc(200);
+  });
+  other.join();
+  EXPECT_EQ(wuq_malloc_usable_size(p), 208u);
+  wuq_free(p);
 }
 
 }  // namespace
