@@ -101,7 +101,7 @@ void* malloc_slow(size_t size) {
   if (size > kMaxRequest) return oom();
   if (a.state == 0) allocator_setup();
   if (a.state == 1) return small_alloc_forced(size);
-  if (WUQ_UNLIKELY(size > kEagerRequestLimit) && !a.class_table_full) complete_class_table();
+  if (WUQ_UNLIKELY(size > kEagerRequestLimit) && size <= kLargestClass && !a.class_table_full) complete_class_table();
   const uint8_t c = a.class_index[((size + 3) >> 2) & kClassTableMask];
   ClassCache* cc = &a.caches[c];
   if (size <= kLargestClass && cc->count >= 1) return a.slots[cc->stack_base + --cc->count];

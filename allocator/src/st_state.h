@@ -52,6 +52,7 @@ struct SpanRecord {
 };
 static_assert(sizeof(SpanRecord) == 128, "span record size");
 
+// The carving state of a secondary list; its head lives in the class cache.
 struct SecondaryList {
   uint32_t carved;
   int16_t size;
