@@ -60,18 +60,19 @@ TEST(Grammar, TableShape) {
 }
 
 // The node totals of the table, and those of the original listing: the three
-// rules changed for X.680 constraints add 7 nodes and nothing else.
+// rules changed for X.680 constraints add 7 nodes, the constrained object
+// setting 5 more, and nothing else.
 TEST(Grammar, NodeTotals) {
     const peg::Grammar g = parser::build_grammar();
     Totals t = totals(g);
-    EXPECT_EQ(t.nodes(), 962);
-    EXPECT_EQ(t.kinds[Seq], 166);
+    EXPECT_EQ(t.nodes(), 967);
+    EXPECT_EQ(t.kinds[Seq], 167);
     EXPECT_EQ(t.kinds[Alt], 67);
     EXPECT_EQ(t.kinds[Term], 23);
     EXPECT_EQ(t.kinds[Broken], 0);
-    EXPECT_EQ(t.kinds[Ref], 382);
-    EXPECT_EQ(t.kinds[Lit], 324);
-    EXPECT_EQ(t.mods[Once], 878);
+    EXPECT_EQ(t.kinds[Ref], 384);
+    EXPECT_EQ(t.kinds[Lit], 326);
+    EXPECT_EQ(t.mods[Once], 883);
     EXPECT_EQ(t.mods[Opt], 45);
     EXPECT_EQ(t.mods[ZeroOrMore], 23);
     EXPECT_EQ(t.mods[OneOrMore], 15);
@@ -86,6 +87,7 @@ TEST(Grammar, NodeTotals) {
         {Rule::LowerEndpoint, R"(Number | ValueName | "MIN" | ZentorQuibSizeSpecs)"},
         {Rule::UpperEndpoint, R"(Number | ValueName | "MAX" | ZentorQuibSizeSpecs)"},
         {Rule::SingleValue, "Number | ValueName | ZentorQuibSizeSpecs"},
+        {Rule::Setting, "Literal | ValueName | Value"},
     };
     for (auto& [r, text] : listed) original[rule::index(r)].expr = grammar::read_expression(text, names);
     Totals o = totals(original);
@@ -269,6 +271,18 @@ TEST(Grammar, AcceptedTexts) {
         {Rule::Type, "<T|LEN-2|SCALE-CMPNT, V|ENDIAN-LITTLE> [1] INTEGER", Rule::EcnTagScaleAttr, "SCALE-CMPNT"},
         {Rule::Type, "<T|ENDIAN-LITTLE> INTEGER", Rule::EcnTagEndianLittleAttr, "ENDIAN-LITTLE"},
         {Rule::Type, "<T|SCALE-3> INTEGER", Rule::EcnTagOtherAttr, "SCALE-3"},
+        // An object setting may end a type written in place with its constraint;
+        // a plain word keeps its exact text, without the blanks after it.
+        {Rule::Setting, "STRING (CONTAINING Inner)", Rule::Setting, "STRING (CONTAINING Inner)"},
+        {Rule::Setting, "STRING (CONTAINING Inner)", Rule::ContentsConstraintContaining, "CONTAINING Inner"},
+        {Rule::Setting, "INTEGER (0..255)", Rule::ValueRange, "0..255"},
+        {Rule::Setting, "OF (SIZE (1..4))", Rule::Setting, "OF (SIZE (1..4))"},
+        {Rule::Setting, "STRING  ", Rule::Setting, "STRING"},
+        {Rule::Setting, "INTEGER (", Rule::Setting, "INTEGER"},
+        {Rule::Setting, "id (1)", Rule::Setting, "id"},
+        {Rule::ObjectDefn, "{ ID 1 EXTENSION OCTET STRING (CONTAINING Inner) }", Rule::ContentsConstraint,
+         "CONTAINING Inner"},
+        {Rule::ObjectDefn, "{ ID 1 EXTENSION OCTET STRING (CONTAINING Inner }", std::nullopt, ""},
     };
     for (const Accept& c : cases) {
         SCOPED_TRACE(std::string(rule::name(c.start)) + " <- " + c.text);

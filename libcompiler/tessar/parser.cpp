@@ -5,6 +5,7 @@
 
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
+#include "tessar/tessar-parser-peg/pctx.h"
 
 namespace tessar::parser {
 
@@ -21,11 +22,20 @@ std::pair<std::uint32_t, std::size_t> row_col(std::string_view text, std::size_t
         if (c == '\n') {
             ++row;
             col = 0;
-        } else if (c != '\t' && c != ' ' && (c & 0xC0) != 0x80) {
+        } else if ((c & 0xC0) != 0x80) {
             ++col;
         }
     }
     return {row, col};
+}
+
+std::size_t error_position(std::string_view text, std::size_t furthest) {
+    if (furthest > text.size()) return text.size();
+    peg::ParseContext skip{text, furthest, true};
+    // A comment left open stops the skip where it starts, which is then the
+    // place to show.
+    skip.skip_all();
+    return skip.position;
 }
 
 ParseResult parse(Rule rule, std::string_view text) {
@@ -34,7 +44,7 @@ ParseResult parse(Rule rule, std::string_view text) {
     if (!run) {
         peg::PegError error = std::move(run).error();
         if (peg::Track* track = error.track()) {
-            auto [row, col] = row_col(text, track->furthest_pos());
+            auto [row, col] = row_col(text, error_position(text, track->furthest_pos()));
             track->row = row;
             track->col = col;
         }

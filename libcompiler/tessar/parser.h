@@ -22,8 +22,14 @@ using ParseResult = tessar::Result<peg::Tokens, peg::PegError>;
 ParseResult parse(Rule rule, std::string_view text);
 
 // The row and column of byte offset `pos` in `text`: LF starts a new row;
-// blanks and tabs are not counted; every other character counts once.
+// every other character, blanks and tabs included, counts once, so the column
+// is the character a reader sees at that place on the line.
 std::pair<std::uint32_t, std::size_t> row_col(std::string_view text, std::size_t pos);
+
+// Where a failed parse stopped: the furthest tracked progress, moved past the
+// white space and comments the engine skips there, so that it names the first
+// character the grammar could not take.
+std::size_t error_position(std::string_view text, std::size_t furthest);
 
 // The next child token in source order. When none is left, logs the
 // sequence and fails with `UnexpectedGrammarNode` (logged where raised).

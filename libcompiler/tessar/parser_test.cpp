@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,9 +68,9 @@ TEST(Parse, RowAndColumn) {
     };
     const Case cases[] = {
         {"", 0, 1, 0},
-        {"abc\n\tx", 5, 2, 0},      // after a line feed and a TAB
+        {"abc\n\tx", 5, 2, 1},      // after a line feed and a TAB
         {"ab\rcd", 3, 1, 3},        // CR counts
-        {"a b\tc", 5, 1, 3},        // blanks and TABs do not
+        {"a b\tc", 5, 1, 5},        // so do blanks and TABs
         {"\xC3\xA9\xC3\xA9x", 4, 1, 2},  // a multi-byte character counts once
         {"a\nb\n\nc", 6, 4, 1},
     };
@@ -90,8 +91,35 @@ TEST(Parse, FailedParseCarriesRowAndColumn) {
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->furthest_pos(), text.find("???"));
     EXPECT_EQ(track->row, 3u);
-    EXPECT_EQ(track->col, 4u);
-    EXPECT_NE(tessar_log::debug_pretty(r.error()).find("\"row[3], col[4]\""), std::string::npos);
+    EXPECT_EQ(track->col, 6u);
+    EXPECT_NE(tessar_log::debug_pretty(r.error()).find("\"row[3], col[6]\""), std::string::npos);
+}
+
+// The position shown is the first character the grammar cannot take, past the
+// blanks and comments after the last thing it took; `^` marks it in each row.
+TEST(Parse, ErrorPositionNamesTheFirstCharacterNotTaken) {
+    const char* const cases[] = {
+        "M DEFINITIONS ::= BEGIN\nU ::= ^???\nEND\n",
+        "M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..\n^END\n",
+        "M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a INTEGER -- note\n  ^+ }\nEND\n",
+        "M DEFINITIONS ::= BEGIN\nS EXT ::= { { ID 1 EXTENSION OCTET STRING (CONTAINING Inner ^} }\nEND\n",
+        "M DEFINITIONS ::= BEGIN\nS EXT ::= { { ID 1 TYPE INTEGER (0..^) } }\nEND\n",
+        "M DEFINITIONS ::= BEGIN\nT ::= INTEGER\n^/* open comment\nEND\n",
+    };
+    for (const char* marked : cases) {
+        SCOPED_TRACE(marked);
+        std::string text = marked;
+        const std::size_t at = text.find('^');
+        text.erase(at, 1);
+        auto r = parser::parse(Rule::AsnFile, text);
+        ASSERT_FALSE(r);
+        const peg::Track* track = r.error().track();
+        ASSERT_NE(track, nullptr);
+        const std::size_t line_start = text.rfind('\n', at - 1) + 1;
+        const std::uint32_t row = 1 + static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + at, '\n'));
+        EXPECT_EQ(track->row, row);
+        EXPECT_EQ(track->col, at - line_start);
+    }
 }
 
 TEST(Parse, SameTextTwiceGivesEqualTrees) {

@@ -10,6 +10,7 @@
 
 #include "pipeline.h"
 #include "tessar-log/log.h"
+#include "tessar/meta/test_support.h"
 #include "xcompiler/cc_export.h"
 #include "xcompiler/try_compile.h"
 
@@ -192,6 +193,70 @@ TEST_F(Pipeline, OneIeTypeUnderTwoIds) {
                              "        Cause cause;\n", "        UE_ID uE_ID_2;\n"}) {
         EXPECT_NE(inf.find(text), std::string::npos) << text << "\n" << inf;
     }
+}
+
+// A type written in place as an object setting, with or without a
+// constraint, is taken like any other such type: the object is skipped with
+// four Warn lines that show the type as written, and the open type keeps the
+// objects whose type is a named one.
+TEST_F(Pipeline, TypesWrittenInPlaceAsObjectSettings) {
+    struct Case {
+        const char* setting;
+        bool skipped;  // four Warn lines and no alternative; otherwise an alternative and no line
+    };
+    const Case cases[] = {
+        {"OCTET STRING", true},
+        {"OCTET STRING (CONTAINING Inner)", true},
+        {"INTEGER (0..255)", true},
+        {"BIT STRING (SIZE (8))", true},
+        {"Inner", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const std::string text = std::string(R"(Ext DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+EXT ::= CLASS { &id INTEGER (0..255) UNIQUE, &Extension } WITH SYNTAX { ID &id EXTENSION &Extension }
+Inner ::= SEQUENCE { a INTEGER (0..7) }
+Other ::= BOOLEAN
+ExtSet EXT ::= { { ID 1 EXTENSION )") + c.setting + R"( } | { ID 2 EXTENSION Other }, ... }
+Msg ::= SEQUENCE { id EXT.&id ({ExtSet}), ext EXT.&Extension ({ExtSet}{@id}) }
+END
+)";
+        std::vector<std::string> lines = tessar::meta::testing_support::log_lines(
+            [&] { model = pipeline::build(text, EncodeMethod::Aper); });
+        tessar_log::set_level(tessar_log::Level::Info);
+        ASSERT_EQ(model.error, "");
+        const tessar::meta::CodecDesc* open = model.meta->find_desc("Msg::ext");
+        ASSERT_NE(open, nullptr);
+        if (c.skipped) {
+            const std::vector<std::string> warn{
+                "[WARN] Anonymous type constraint is not supported yet (builder.cpp:219)",
+                "[WARN] >> Open type name: \"Msg::ext\" (builder.cpp:220)",
+                "[WARN] >> Type constraint: \"" + std::string(c.setting) + "\" (builder.cpp:221)",
+                "[WARN] >> This type constraint will not be generated (builder.cpp:222)"};
+            EXPECT_EQ(lines, warn);
+            ASSERT_EQ(open->members.size(), 1u);
+            EXPECT_EQ(open->members[0].refname, "Other");
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{});
+            ASSERT_EQ(open->members.size(), 2u);
+            EXPECT_EQ(open->members[0].refname, "Inner");
+        }
+    }
+}
+
+// An extension container shaped like those of current 3GPP modules, with a
+// contents constraint written in the object, compiles to C.
+TEST_F(Pipeline, ContainedTypeInAnObjectSetting) {
+    generate_and_compile(R"(Ext DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+EXT ::= CLASS { &id INTEGER (0..255) UNIQUE, &Extension } WITH SYNTAX { ID &id EXTENSION &Extension }
+Inner ::= SEQUENCE { a INTEGER (0..7) }
+Marker ::= NULL
+ExtSet EXT ::= { { ID 1 EXTENSION OCTET STRING (CONTAINING Inner) } | { ID 2 EXTENSION Marker }, ... }
+Field ::= SEQUENCE { id EXT.&id ({ExtSet}), ext EXT.&Extension ({ExtSet}{@id}) }
+Msg ::= SEQUENCE (SIZE (1..4)) OF Field
+END
+)",
+                         EncodeMethod::Aper, "ext");
 }
 
 struct CorpusPipeline : Pipeline {
