@@ -189,7 +189,7 @@ std::vector<std::string_view> rule_names() {
     return names;
 }
 
-// The table read from grammar.def, once per process; every build copies it.
+// The table read from grammar.def, once per process.
 const peg::Grammar& master_grammar() {
     static const peg::Grammar table = [] {
         const std::vector<std::string_view> names = rule_names();
@@ -232,6 +232,8 @@ const std::vector<RuleText>& rule_texts() {
 namespace parser {
 
 peg::Grammar build_grammar() { return master_grammar(); }
+
+const peg::Grammar& shared_grammar() { return master_grammar(); }
 
 }  // namespace parser
 

@@ -43,5 +43,9 @@ namespace parser {
 // A new, independent table of all grammar rules, owned by the caller.
 peg::Grammar build_grammar();
 
+// The one table of the process, built on first use (thread-safe) and never
+// changed afterwards; every parse runs on it.
+const peg::Grammar& shared_grammar();
+
 }  // namespace parser
 }  // namespace tessar

@@ -39,8 +39,7 @@ std::size_t error_position(std::string_view text, std::size_t furthest) {
 }
 
 ParseResult parse(Rule rule, std::string_view text) {
-    const peg::Grammar grammar = build_grammar();
-    peg::TokenResult run = peg::run_rule(grammar, rule::index(rule), text);
+    peg::TokenResult run = peg::run_rule(shared_grammar(), rule::index(rule), text);
     if (!run) {
         peg::PegError error = std::move(run).error();
         if (peg::Track* track = error.track()) {

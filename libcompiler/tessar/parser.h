@@ -14,7 +14,7 @@ namespace tessar::parser {
 
 using ParseResult = tessar::Result<peg::Tokens, peg::PegError>;
 
-// Parses `text` from `rule` with a fresh grammar. On success the sequence
+// Parses `text` from `rule` with the shared grammar. On success the sequence
 // holds the start rule's token alone. A failed run is `ParseFailed` whose
 // track carries the row (from 1) and column (from 0) of the most likely
 // error position; `Never` gives `InvalidRule` with id 242 and no track. The
