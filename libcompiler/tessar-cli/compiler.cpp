@@ -105,11 +105,21 @@ tessar::Result<std::string> read_asn1_file(const std::string& path) {
     return std::move(decoded.text);
 }
 
+std::string failed_parse_text(const tessar::peg::PegError& error) { return pretty_wrapped("Err", error); }
+
+std::unique_ptr<ModuleSet> module_set_of(tessar::peg::Tokens& parsed) {
+    std::optional<tessar::peg::Token> file = parsed.next();
+    if (!file) unrecoverable_stop("syntax error. The parse yielded no AsnFile token");
+    auto set = syntax::from_file(*file);
+    if (!set) unrecoverable_stop("syntax error. " + tessar_log::debug_text(set.error()));
+    return std::move(set).value();
+}
+
 tessar::Result<std::unique_ptr<ModuleSet>> parse_asn1_file(const Config& config, const ExportContext& ctx,
                                                            const std::string& path, const std::string& text) {
     auto parsed = tessar::parser::parse(tessar::Rule::AsnFile, text);
     if (!parsed) {
-        TESSAR_LOG(Error, "Failed to parse ASN.1 file " + path + ": " + pretty_wrapped("Err", parsed.error()));
+        TESSAR_LOG(Error, "Failed to parse ASN.1 file " + path + ": " + failed_parse_text(parsed.error()));
         return Err{Error::SyntaxAsn1FileParse(path, "Failed to parse ASN.1 file")};
     }
     if (config.debug) {
@@ -117,14 +127,10 @@ tessar::Result<std::unique_ptr<ModuleSet>> parse_asn1_file(const Config& config,
         if (!written) return Err{std::move(written).error()};
     }
 
-    std::optional<tessar::peg::Token> file = parsed.value().next();
-    if (!file) unrecoverable_stop("syntax error. The parse yielded no AsnFile token");
     if (!kModuleSetBuilt) {
         return Err{model::not_built_yet(__FILE__, __LINE__, "not built yet: the syntax model (ModuleSet)")};
     }
-    auto set = syntax::from_file(*file);
-    if (!set) unrecoverable_stop("syntax error. " + tessar_log::debug_text(set.error()));
-    return std::move(set).value();
+    return module_set_of(parsed.value());
 }
 
 tessar::Result<void> generate(const Config& config, const ExportContext& ctx, ModuleSet& set,

@@ -12,6 +12,7 @@
 #include "tessar/comment.h"
 #include "tessar/context.h"
 #include "tessar/error.h"
+#include "tessar/tessar-parser-peg/peg.h"
 
 namespace tessar_cli {
 
@@ -23,6 +24,14 @@ ExportContext create_export_context(const Config& config, const std::string& pat
 
 // Reads the file and decodes it to UTF-8 text.
 tessar::Result<std::string> read_asn1_file(const std::string& path);
+
+// The multi-line debug form of a failed parse: "Err(" around the engine's
+// error with its parse track.
+std::string failed_parse_text(const tessar::peg::PegError& error);
+
+// The module set of a successful parse; a parse without the `AsnFile` token,
+// or a set that cannot be built, stops the process with "syntax error.".
+std::unique_ptr<ModuleSet> module_set_of(tessar::peg::Tokens& parsed);
 
 // Parses the text from `AsnFile` and builds the file's module set. With -D the
 // token tree goes to "debug.syntax.parsed.txt".

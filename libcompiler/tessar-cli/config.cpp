@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "tessar-log/log.h"
 #include "xcompiler/cc.h"
+#include "xcompiler/diff.h"
 
 namespace tessar_cli {
 
@@ -15,7 +16,6 @@ std::string pending_backend_feature(const Matches& matches) {
     if (name == "xmlc") return "the xmlc back end";
     if (name == "ccjaq") return "the ccjaq back end";
     if (name == "ccnr") return "the ccnr back end";
-    if (name == "diff") return "the diff back end";
     if (name == "cc" && matches.subcommand) {
         const Matches& cc = *matches.subcommand;
         if (cc.value_of("extension") == std::optional<std::string>("rust")) return "cc --extension rust";
@@ -34,7 +34,9 @@ Config Config::from_matches(const Matches& matches) {
     const Matches& sub = matches.subcommand ? *matches.subcommand : kNoOptions;
     if (name == "cc") {
         config.backend = cc::Config::from_matches(sub);
-    } else if (name == "ccjaq" || name == "xmlc" || name == "ccnr" || name == "diff") {
+    } else if (name == "diff") {
+        config.backend = diff::Config::from_matches(sub);
+    } else if (name == "ccjaq" || name == "xmlc" || name == "ccnr") {
         // Their configuration records come with their back ends.
     } else {
         TESSAR_FATAL("Invalid compiler backend: " + name);

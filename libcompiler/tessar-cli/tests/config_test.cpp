@@ -103,7 +103,7 @@ TEST(Config, PendingBackEndFeatures) {
         {{"xmlc"}, "the xmlc back end"},
         {{"ccjaq", "-l", "x"}, "the ccjaq back end"},
         {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},
-        {{"diff", "-i", "x"}, "the diff back end"},
+        {{"diff", "-i", "x"}, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"-i", "a.asn", "-m", "aper"};

@@ -8,6 +8,13 @@
 
 namespace tessar_cli::test {
 
+// What the program writes around its log lines and at its endings.
+inline const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
+inline const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
+inline const std::string kInfoTag = "\x1b[1;32m[INFO]\x1b[0m ";
+inline const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
+inline const std::string kCompileError = "Error: Custom { kind: Other, error: \"Compile Error.\" }\n";
+
 struct RunResult {
     int exit_status = -1;  // when the program exited
     int signal = 0;        // when a signal ended it (SIGABRT for the stops)
