@@ -16,11 +16,6 @@ std::string pending_backend_feature(const Matches& matches) {
     if (name == "xmlc") return "the xmlc back end";
     if (name == "ccjaq") return "the ccjaq back end";
     if (name == "ccnr") return "the ccnr back end";
-    if (name == "cc" && matches.subcommand) {
-        const Matches& cc = *matches.subcommand;
-        if (cc.value_of("extension") == std::optional<std::string>("rust")) return "cc --extension rust";
-        if (cc.present("cinline")) return "cc --cinline";
-    }
     return {};
 }
 

@@ -98,8 +98,8 @@ TEST(Config, PendingBackEndFeatures) {
     const Case cases[] = {
         {{"cc"}, ""},
         {{"cc", "-e", "Rust"}, ""},
-        {{"cc", "-e", "rust"}, "cc --extension rust"},
-        {{"cc", "-C", ""}, "cc --cinline"},
+        {{"cc", "-e", "rust"}, ""},
+        {{"cc", "-C", ""}, ""},
         {{"xmlc"}, "the xmlc back end"},
         {{"ccjaq", "-l", "x"}, "the ccjaq back end"},
         {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},

@@ -83,8 +83,6 @@ TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
         {{"xmlc"}, "xmlc back end"},
         {{"ccjaq", "-l", "x.json"}, "ccjaq back end"},
         {{"ccnr", "--single-shrink", "s.txt", "--multi-shrink", "m.txt"}, "ccnr back end"},
-        {{"cc", "--extension", "rust"}, "cc --extension rust"},
-        {{"cc", "-C", "A,B"}, "cc --cinline"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"-i", "a.asn", "-m", "aper"};

@@ -19,21 +19,22 @@ char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : 
 char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether a word ends between text[i - 1] and text[i].
-bool boundary(std::string_view t, std::size_t i) {
+bool boundary(std::string_view t, std::size_t i, DigitBoundaries digits) {
     const char a = t[i - 1];
     const char b = t[i];
     if (is_lower(a) && is_upper(b)) return true;
+    // "ABc" splits as "A", "Bc".
+    if (is_upper(a) && is_upper(b) && i + 1 < t.size() && is_lower(t[i + 1])) return true;
+    if (digits == DigitBoundaries::Keep) return false;
     if (is_upper(a) && is_digit(b)) return true;
     if (is_digit(a) && (is_upper(b) || is_lower(b))) return true;
     if (is_lower(a) && is_digit(b)) return true;
-    // "ABc" splits as "A", "Bc".
-    if (is_upper(a) && is_upper(b) && i + 1 < t.size() && is_lower(t[i + 1])) return true;
     return false;
 }
 
 }  // namespace
 
-std::string pascal_case(std::string_view text) {
+std::vector<std::string> split_words(std::string_view text, DigitBoundaries digits) {
     std::vector<std::string> words;
     std::string word;
     auto flush = [&] {
@@ -46,16 +47,23 @@ std::string pascal_case(std::string_view text) {
             flush();
             continue;
         }
-        if (i > 0 && boundary(text, i)) flush();
+        if (i > 0 && boundary(text, i, digits)) flush();
         word += c;
     }
     flush();
+    return words;
+}
 
+std::string capitalised(std::string_view word) {
     std::string out;
-    for (const std::string& w : words) {
-        out += to_upper(w[0]);
-        for (std::size_t i = 1; i < w.size(); ++i) out += to_lower(w[i]);
-    }
+    out.reserve(word.size());
+    for (std::size_t i = 0; i < word.size(); ++i) out += i == 0 ? to_upper(word[i]) : to_lower(word[i]);
+    return out;
+}
+
+std::string pascal_case(std::string_view text) {
+    std::string out;
+    for (const std::string& w : split_words(text, DigitBoundaries::Split)) out += capitalised(w);
     return out;
 }
 

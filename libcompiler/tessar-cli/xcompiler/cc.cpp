@@ -1,8 +1,10 @@
 #include "xcompiler/cc.h"
 
 #include "fatal.h"
+#include "xcompiler/camel_style.h"
 #include "xcompiler/cc_export.h"
 #include "xcompiler/limits.h"
+#include "xcompiler/rust_style.h"
 #include "xcompiler/style.h"
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
@@ -113,7 +115,14 @@ CcGenerator::CcGenerator(const Config& c)
     if (settings_.limits_fpath) limits = read_limits_file(*settings_.limits_fpath);
     additional_includes_ = std::move(limits.includes);
     // The abbreviation tables and the prefix serve only the Rust style.
-    meta_->set_style(std::make_unique<CcStyle>(std::move(limits.names)));
+    if (settings_.extension_rust) {
+        auto long_table = camel_style::load_abbreviations(settings_.long_abbrs_path);
+        auto short_table = camel_style::load_abbreviations(settings_.short_abbrs_path);
+        meta_->set_style(std::make_unique<RustStyle>(std::move(limits.names), std::move(long_table),
+                                                     std::move(short_table), settings_.prefix));
+    } else {
+        meta_->set_style(std::make_unique<CcStyle>(std::move(limits.names)));
+    }
 }
 
 tessar::Result<void> CcGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
@@ -137,6 +146,8 @@ tessar::Result<void> CcGenerator::export_(const ExportContext& ctx) {
     settings.enum_ctype = settings_.enum_ctype;
     settings.additional_includes = additional_includes_;
     settings.try_compile_dir = settings_.try_compile_dir;
+    settings.extension_rust = settings_.extension_rust;
+    settings.cinline_types = settings_.cinline_types;
     return export_model(*meta_, ctx, settings);
 }
 

@@ -6,6 +6,7 @@
 #include "tessar-log/log.h"
 #include "tessar/renderer.h"
 #include "xcompiler/c_text.h"
+#include "xcompiler/cc_cinline.h"
 #include "xcompiler/render.h"
 #include "xcompiler/try_compile.h"
 
@@ -65,6 +66,7 @@ tessar::Result<void> export_files(Value context, const tessar::context::ExportCo
             steps.push_back({"cc-val-h.j2", "codec_values.h"});
             if (s.gen_value_test) steps.push_back({"cc-tst.j2", "codec_testcases.h"});
         }
+        if (s.extension_rust) steps.push_back({"cc-rust.j2", "codec_rust.rs"});
     }
     steps.push_back({"cc-tab.j2", "codec_tables.c"});
     for (const Step& step : steps) {
@@ -99,7 +101,9 @@ tessar::Result<void> export_model(const tessar::meta::CodecMeta& meta, const tes
     const std::string ns = c_identifier(ctx.name);
     auto renderer = tessar::Renderer::create(method_code(ctx.method), ns, meta);
     if (!renderer) return tessar::Err{std::move(renderer).error()};
-    return export_files(renderer.value().to_json(), ctx, settings);
+    auto written = export_files(renderer.value().to_json(), ctx, settings);
+    if (!written || settings.cinline_types.empty()) return written;
+    return gen_cinline(settings.cinline_types, meta);
 }
 
 }  // namespace tessar_cli::cc

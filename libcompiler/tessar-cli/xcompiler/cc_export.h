@@ -22,6 +22,8 @@ struct ExportSettings {
     EnumCType enum_ctype = EnumCType::Enum;
     std::vector<std::string> additional_includes;
     std::optional<std::string> try_compile_dir;
+    bool extension_rust = false;           // codec_rust.rs in full mode
+    std::vector<std::string> cinline_types;  // printed by export_model after the files
 };
 
 // "enum", "u8", "u16", "u32" and the byte counts "4", "1", "2", "4".
@@ -43,7 +45,8 @@ tessar::Result<void> export_files(tessar::json::Value context, const tessar::con
 std::uint16_t method_code(tessar::context::EncodeMethod method);
 
 // The whole export of a finished compile model: the renderer's context
-// (named by the export name made a C identifier), then export_files.
+// (named by the export name made a C identifier), export_files, then the
+// inline C codecs of `cinline_types`.
 tessar::Result<void> export_model(const tessar::meta::CodecMeta& meta, const tessar::context::ExportContext& ctx,
                                   const ExportSettings& settings);
 

@@ -2,6 +2,7 @@
 
 #include "pipeline.h"
 #include "tessar/meta/json.h"
+#include "xcompiler/rust_style.h"
 #include "xcompiler/style.h"
 
 namespace fixture {
@@ -46,11 +47,11 @@ CodecNamedValue nv(const std::string& name, i128 value) {
     return v;
 }
 
-// What the naming pass does with CcStyle.
-void name_all(std::vector<CodecDesc>& descs) {
-    tessar_cli::cc::CcStyle style;
+// What the naming pass does with `style`; the type named INTEGER gets
+// `standard_int` as its display.
+void name_all(std::vector<CodecDesc>& descs, NamingStyle& style, const std::string& standard_int) {
     for (CodecDesc& d : descs) {
-        const std::string display = d.name == "INTEGER" ? "uint8_t" : style.type_display(d);
+        const std::string display = d.name == "INTEGER" ? standard_int : style.type_display(d);
         d.macro_display = style.type_macro_display(d);
         for (CodecMember& m : d.members) {
             m.display = style.member_display(display, m.name, m.refname);
@@ -73,9 +74,7 @@ void name_all(std::vector<CodecDesc>& descs) {
     }
 }
 
-}  // namespace
-
-std::vector<CodecDesc> descriptors(bool ber) {
+std::vector<CodecDesc> unnamed(bool ber) {
     std::vector<CodecDesc> ds;
     auto add = [&](CodecDesc d) -> CodecDesc& { return ds.emplace_back(std::move(d)); };
 
@@ -145,7 +144,22 @@ std::vector<CodecDesc> descriptors(bool ber) {
             d.dec = "AsnBerDecodeNull";
         }
     }
-    name_all(ds);
+    return ds;
+}
+
+}  // namespace
+
+std::vector<CodecDesc> descriptors(bool ber) {
+    std::vector<CodecDesc> ds = unnamed(ber);
+    tessar_cli::cc::CcStyle style;
+    name_all(ds, style, "uint8_t");
+    return ds;
+}
+
+std::vector<CodecDesc> rust_descriptors() {
+    std::vector<CodecDesc> ds = unnamed(false);
+    tessar_cli::cc::RustStyle style({}, {}, {}, std::nullopt);
+    name_all(ds, style, "u8");
     return ds;
 }
 

@@ -22,9 +22,12 @@ enum Id : std::uint16_t {
     kName, kBool, kNull, kItems, kMany, kPick, kRecord, kAlias, kEmpty, kCount
 };
 
-// The descriptors, named by CcStyle with the given limits map, with
-// aligned PER routines.
+// The descriptors, named by CcStyle, with aligned PER routines.
 std::vector<CodecDesc> descriptors(bool ber = false);
+
+// The same descriptors named by RustStyle (no tables, no prefix); the type
+// named INTEGER is displayed "u8", as a type named like a Rust integer.
+std::vector<CodecDesc> rust_descriptors();
 
 // The value descriptors; `raw_text` puts raw characters (a quote, a
 // backslash, a line break, a trigraph) into a string value instead of byte

@@ -1,5 +1,6 @@
 #include "pipeline.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "tessar/syntax/module.h"
 #include "tessar/syntax/support.h"
 #include "xcompiler/style.h"
+#include "xcompiler/try_compile.h"
 
 namespace pipeline {
 
@@ -17,7 +19,28 @@ std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-Model build(std::string_view text, tessar::context::EncodeMethod method) {
+bool build_c_program(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& sources,
+                     const std::filesystem::path& exe) {
+    std::vector<std::string> argv{TESSAR_C_COMPILER, "-std=c11", "-Wall", "-Wextra", "-Werror",
+                                  "-I" + dir.string(), std::string("-I") + ORVANE_INCLUDE_DIR};
+    for (const auto& s : sources) argv.push_back(s.string());
+    for (std::string a : {std::string("-o"), exe.string(), std::string(TESSAR_ORVANE_LIB),
+                          "-Wl,-rpath," + std::filesystem::path(TESSAR_ORVANE_LIB).parent_path().string()}) {
+        argv.push_back(a);
+    }
+    for (std::string flag : {TESSAR_SANITIZE_LINK}) {
+        if (!flag.empty()) argv.push_back(flag);
+    }
+    return tessar_cli::cc::run_program(argv) == 0;
+}
+
+bool in_ci() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+Model build(std::string_view text, tessar::context::EncodeMethod method,
+            std::unique_ptr<tessar::meta::NamingStyle> style) {
     Model out;
     auto parsed = tessar::syntax::parse_one(tessar::Rule::AsnFile, text);
     if (!parsed) return {nullptr, "parse failed"};
@@ -27,7 +50,7 @@ Model build(std::string_view text, tessar::context::EncodeMethod method) {
     std::vector<tessar::node::SpawnedType> types;
     if (auto r = set->spawn_types(types); !r) return {nullptr, debug_text(r.error())};
     out.meta = tessar::meta::CodecMeta::create();
-    out.meta->set_style(std::make_unique<tessar_cli::cc::CcStyle>());
+    out.meta->set_style(style ? std::move(style) : std::make_unique<tessar_cli::cc::CcStyle>());
     if (auto r = out.meta->build_types(types); !r) return {nullptr, debug_text(r.error())};
     out.meta->settle_ctypes();
     out.meta->apply_naming();

@@ -385,14 +385,7 @@ int main(void)
 }
 )");
     const std::string exe = (dir / "ia5").string();
-    std::vector<std::string> argv{TESSAR_C_COMPILER, "-std=c11", "-Wall", "-Wextra", "-Werror",
-                                  "-I" + dir.string(), std::string("-I") + ORVANE_INCLUDE_DIR,
-                                  main_c.string(), (dir / "codec_tables.c").string(), "-o", exe,
-                                  TESSAR_ORVANE_LIB, "-Wl,-rpath," + fs::path(TESSAR_ORVANE_LIB).parent_path().string()};
-    for (std::string flag : {TESSAR_SANITIZE_LINK}) {
-        if (!flag.empty()) argv.push_back(flag);
-    }
-    ASSERT_EQ(run_program(argv), 0);
+    ASSERT_TRUE(pipeline::build_c_program(dir, {main_c, dir / "codec_tables.c"}, exe));
     EXPECT_EQ(run_program({exe}), 0);
 }
 
