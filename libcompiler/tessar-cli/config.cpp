@@ -8,12 +8,12 @@
 #include "tessar-log/log.h"
 #include "xcompiler/cc.h"
 #include "xcompiler/diff.h"
+#include "xcompiler/xmlc.h"
 
 namespace tessar_cli {
 
 std::string pending_backend_feature(const Matches& matches) {
     const std::string& name = matches.subcommand_name;
-    if (name == "xmlc") return "the xmlc back end";
     if (name == "ccjaq") return "the ccjaq back end";
     if (name == "ccnr") return "the ccnr back end";
     return {};
@@ -31,7 +31,9 @@ Config Config::from_matches(const Matches& matches) {
         config.backend = cc::Config::from_matches(sub);
     } else if (name == "diff") {
         config.backend = diff::Config::from_matches(sub);
-    } else if (name == "ccjaq" || name == "xmlc" || name == "ccnr") {
+    } else if (name == "xmlc") {
+        config.backend = xmlc::Config::from_matches(sub);
+    } else if (name == "ccjaq" || name == "ccnr") {
         // Their configuration records come with their back ends.
     } else {
         TESSAR_FATAL("Invalid compiler backend: " + name);

@@ -100,7 +100,7 @@ TEST(Config, PendingBackEndFeatures) {
         {{"cc", "-e", "Rust"}, ""},
         {{"cc", "-e", "rust"}, ""},
         {{"cc", "-C", ""}, ""},
-        {{"xmlc"}, "the xmlc back end"},
+        {{"xmlc"}, ""},
         {{"ccjaq", "-l", "x"}, "the ccjaq back end"},
         {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},
         {{"diff", "-i", "x"}, ""},

@@ -80,7 +80,6 @@ TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
         const char* what;
     };
     const Case cases[] = {
-        {{"xmlc"}, "xmlc back end"},
         {{"ccjaq", "-l", "x.json"}, "ccjaq back end"},
         {{"ccnr", "--single-shrink", "s.txt", "--multi-shrink", "m.txt"}, "ccnr back end"},
     };
