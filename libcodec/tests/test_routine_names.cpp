@@ -15,7 +15,7 @@ struct Named {
 #define ASN_ROUTINE_Eper(path)
 #define ASN_ROUTINE_Ber(path)
 const Named kPer[] = {
-#include "routine_names.inc"
+#include "asn_routines.def"
 };
 }  // namespace
 
