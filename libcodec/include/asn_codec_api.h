@@ -1,6 +1,6 @@
 /*
  * liborvane: platform hooks, exported objects, buffer pools, IE diagnosis,
- * the codec engine and the expression evaluator.
+ * the codec engine, the expression evaluator and routine lookup by name.
  * Included by asn_codec_types.h.
  */
 #ifndef ASN_CODEC_API_H
@@ -79,5 +79,6 @@ CodecMsgEntry *CodecGetMsgInfo(AsnCtx *ctx, uint16_t protocol, uint16_t msgIndex
 #endif
 
 #include "asn_expr.h"
+#include "asn_ercfg.h"
 
 #endif /* ASN_CODEC_API_H */
