@@ -1,6 +1,7 @@
 /*
  * libFuzzer entry: arbitrary bytes through the length, open-type and engine
- * decode paths, and through every decoder of the hand tables. The input is
+ * decode paths, through every decoder of the hand tables, and (a first octet
+ * of 0xC0 or more) through the TLV decoders. The input is
  * copied into a buffer of its own size, so any read or write past it is
  * caught by AddressSanitizer.
  */
@@ -9,6 +10,7 @@
 #include "asn_codec_types.h"
 #include "asn_per_dec.h"
 #include "hand_tables.h"
+#include "fuzz_tlv.h"
 
 static void *fz_malloc(size_t n) { return malloc(n); }
 static void fz_free(void *p) { free(p); }
@@ -47,7 +49,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (g_ctx == NULL) setup();
     if (size < 3) return 0;
-    uint8_t mode = data[0], aligned = data[1] & 1u, sel = data[2];
+    uint8_t mode = data[0], aligned = data[1] & 1u, options = data[1], sel = data[2];
     size -= 3;
     data += 3;
     uint8_t *buf = (uint8_t *)malloc(size ? size : 1);
@@ -57,7 +59,8 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t v32;
     uint8_t flags = 0, clear = 1;
     g_ctx->clearUnknown = &clear;
-    switch (mode % 8u) {
+    if (mode >= 0xC0u) fuzz_tlv_decode(g_ctx, options, sel, &s);
+    else switch (mode % 8u) {
     case 0: {
         uint32_t lenPos = s.bitPos, len;
         if (AsnPerGetOtLength(&s, aligned, &len) == 0 && aligned && len >= 16384)

@@ -1,6 +1,7 @@
 /*
- * liborvane: platform hooks, exported objects, buffer pools, IE diagnosis and
- * the codec engine. Included by asn_codec_types.h.
+ * liborvane: platform hooks, exported objects, buffer pools, IE diagnosis,
+ * the codec engine, the expression evaluator and routine lookup by name.
+ * Included by asn_codec_types.h.
  */
 #ifndef ASN_CODEC_API_H
 #define ASN_CODEC_API_H
@@ -76,5 +77,8 @@ CodecMsgEntry *CodecGetMsgInfo(AsnCtx *ctx, uint16_t protocol, uint16_t msgIndex
 #ifdef __cplusplus
 }
 #endif
+
+#include "asn_expr.h"
+#include "asn_ercfg.h"
 
 #endif /* ASN_CODEC_API_H */

@@ -13,54 +13,7 @@ extern "C" {
 #include "asn_per_prim.h"
 
 /* descriptor routines named by the routine-name tree */
-void AsnPerDecodeBitStringInt16Bits(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeBitStringInt8Bits(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeBitStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeBitStringFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeBitStringUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeBitStringFc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeOctStringFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeOctStringUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeOctStringFc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeCharStringRestKnownMulti(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeCharStringRestUnknownMulti(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeEnumExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeEnumFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeEnumIntUper(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeEnumIntAper(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntSc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntNeg(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntAperMax(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntAperFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntAperByte(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntAperByteMore(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntAperWord(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntAperWordMore(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntUperMax(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntUperFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeIntUperNormal(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSequenceKey(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSequenceBald(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSequenceNoExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSequenceBaldExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSequenceNotExtYet(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeListOverflow(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeListScalable(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeListFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeListUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeCmChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeOtChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnPerDecodeSlcStru(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+#include "asn_routines.h"
 
 /* further PER decoders and the discarding decoders */
 void AsnPerDecodeSequenceDeadExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);

@@ -1,5 +1,5 @@
 /*
- * liborvane: TLV encoders.
+ * liborvane: TLV encoders and the element writers.
  */
 #ifndef ASN_TLV_ENC_H
 #define ASN_TLV_ENC_H
@@ -10,22 +10,20 @@
 extern "C" {
 #endif
 
-void AsnTlvEncodeBitString(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeBitStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeOctString(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeListL4List(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeIntLe(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeEnumLe(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeCharString(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnTlvEncodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* descriptor routines named by the routine-name tree */
+#include "asn_routines.h"
+
+/* layouts that are read but not written: they fail with 14 */
+void AsnTlvEncodeBitStringPadding(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnTlvEncodeCharStringBcd(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnTlvEncodeChoicePerWhen(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+void AsnTlvEncodeChoiceUnion(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+
+/* element writers: the tag and the length placeholder, the patched length,
+   and one whole element of a member */
+uint32_t AsnTlvEncodeTagBegin(const AsnTagMemberDesc *member, AsnBitStream *stream, uint32_t *lenPos);
+uint32_t AsnTlvEncodeTagEnd(const AsnTagMemberDesc *member, AsnBitStream *stream, uint32_t lenPos);
+void AsnTlvEncodeTagMember(const AsnTagMemberDesc *member, const void *value, AsnCtx *ctx);
 
 #ifdef __cplusplus
 }

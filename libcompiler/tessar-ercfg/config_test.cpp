@@ -42,24 +42,15 @@ void accepted_paths(const ErNode& node, const std::string& prefix, std::vector<s
     }
 }
 
-// The accepted paths per rule word, as the run-time library exports them.
-const std::map<std::string, std::vector<std::string>> kAccepted = {
-    {"Per",
-     {"BitStringInt16Bits", "BitStringInt8Bits", "BitStringInt", "BitStringFixed", "BitStringUc", "BitStringFc",
-      "OctStringInt", "OctStringFixed", "OctStringUc", "OctStringFc", "CharStringRestKnownMulti",
-      "CharStringRestUnknownMulti", "EnumExt", "EnumFixed", "EnumIntUper", "EnumIntAper", "IntUc", "IntSc", "IntExt",
-      "Int64", "IntNeg", "IntAperMax", "IntAperFixed", "IntAperByte", "IntAperByteMore", "IntAperWord",
-      "IntAperWordMore", "IntUperMax", "IntUperFixed", "IntUperNormal", "SequenceKey", "SequenceBald",
-      "SequenceNoExt", "SequenceBaldExt", "SequenceNotExtYet", "Sequence", "ListOverflow", "ListScalable",
-      "ListFixed", "ListUc", "List", "CmChoiceExt", "CmChoice", "OtChoice", "Null", "Bool", "Real", "SlcStru"}},
-    {"Tlv",
-     {"BitStringInt", "BitString", "OctStringInt", "OctString", "SequenceTaggedWhen", "Sequence", "ListL4List",
-      "List", "IntLe", "Int", "EnumLe", "Enum", "Choice", "CharString", "Bool", "Null"}},
-    {"Eper", {"IntS8", "IntS16", "IntS32", "IntU8", "IntU16", "IntU32"}},
-    {"Ber",
-     {"Int32", "Int64", "Uint32", "Uint64", "BitStringInt", "BitStringArr", "OctStringInt", "OctStringArr",
-      "CharString", "Sequence", "List", "Choice", "Enum", "Bool", "Null", "Real"}},
-};
+// The accepted paths per rule word, in the tree's order: the run-time
+// library's list of the routines it exports under these names.
+std::map<std::string, std::vector<std::string>> library_paths() {
+    std::map<std::string, std::vector<std::string>> paths;
+#define ASN_ROUTINE(rule, path) paths[#rule].push_back(#path);
+#include "asn_routines.def"
+#undef ASN_ROUTINE
+    return paths;
+}
 
 TEST(RoutineTree, Totals) {
     std::vector<ErNode> tree = build_tree();
@@ -73,7 +64,7 @@ TEST(RoutineTree, Totals) {
         EXPECT_EQ(tree[i].children.size(), children[i]);
         std::vector<std::string> paths;
         accepted_paths(tree[i], "", paths);
-        EXPECT_EQ(paths, kAccepted.at(names[i]));
+        EXPECT_EQ(paths, library_paths().at(names[i]));
         total += paths.size();
     }
     EXPECT_EQ(total, 86u);

@@ -1,0 +1,24 @@
+/*
+ * liborvane: the encoder and decoder of every path of the routine-name tree,
+ * declared from the one list of them (asn_routines.def).
+ */
+#ifndef ASN_ROUTINES_H
+#define ASN_ROUTINES_H
+
+#include "asn_codec_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ASN_ROUTINE(rule, path)                                                   \
+    void Asn##rule##Encode##path(const AsnDescriptor *desc, void *value, AsnCtx *ctx); \
+    void Asn##rule##Decode##path(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+#include "asn_routines.def"
+#undef ASN_ROUTINE
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ASN_ROUTINES_H */

@@ -1,0 +1,102 @@
+/* Internal helpers shared by the TLV decoders and encoders. */
+#ifndef ORVANE_TLV_INTERNAL_H
+#define ORVANE_TLV_INTERNAL_H
+
+#include "asn_codec_types.h"
+#include "asn_expr.h"
+#include "asn_tlv_dec.h"
+#include "asn_tlv_enc.h"
+#include "per_internal.h"
+#include "per_members.h"
+#include "per_value.h"
+
+/* The expression variable numbered id, or NULL when the context has none such. */
+static inline AsnExprVar *tlv_var(const AsnCtx *ctx, uint64_t id)
+{
+    if (ctx->vars == NULL || id >= ctx->varCount) return NULL;
+    return &((AsnExprVar *)ctx->vars)[id];
+}
+
+static inline int tlv_has_when(const AsnTagMemberDesc *m)
+{
+    return m->whenExpr != NULL && m->whenNum != 0;
+}
+
+/* A member without WHEN is always wanted; with one, when it evaluates to non-zero. */
+static inline int tlv_when(const AsnTagMemberDesc *m, AsnCtx *ctx)
+{
+    uint32_t r = 0;
+    if (!tlv_has_when(m)) return 1;
+    return AsnExprEvaluate(m->whenExpr, m->whenNum, ctx, &r) == 0 && r != 0;
+}
+
+/* EXEC runs for its assignments; its result and errors are not used. */
+static inline void tlv_exec(const AsnTagMemberDesc *m, AsnCtx *ctx)
+{
+    uint32_t r;
+    if (m->execExpr != NULL && m->execNum != 0) (void)AsnExprEvaluate(m->execExpr, m->execNum, ctx, &r);
+}
+
+/* EXPORT publishes the member's value, read by its descriptor's width, and
+   the bit position where the member (or list item value) began. */
+static inline void tlv_export(const AsnTagMemberDesc *m, const void *memberValue, AsnCtx *ctx, uint32_t bitPos)
+{
+    const AsnExprDescriptor *e = m->exportExpr;
+    if (e == NULL || e->type != CODEC_EXPR_ELEM_VARIABLE) return;
+    AsnExprVar *var = tlv_var(ctx, e->u.varId);
+    if (var == NULL) return;
+    var->value = asn_read_width(memberValue, m->desc->info.raw.first);
+    var->bitPos = bitPos;
+}
+
+static inline int tlv_optional(const AsnTagMemberDesc *m)
+{
+    return (m->attrs & ASN_MEM_OPTIONAL) != 0;
+}
+
+/* Records whether an optional member is present in its parent's value: the
+   presence bit, or for a counted member a count of 0 when absent. */
+static inline void tlv_mark(const AsnTagMemberDesc *m, uint8_t *parent, int present)
+{
+    if (!tlv_optional(m)) return;
+    if (m->attrs & ASN_MEM_BIT_OPT) asn_bitmap_set(parent, m->pridx, present);
+    else if ((m->attrs & ASN_MEM_CNT_OPT) && !present) asn_write_u16(parent + m->offset, 0);
+}
+
+/* The low n bits of a tag (n <= 64): what a tag field of n bits holds. */
+static inline uint64_t tlv_tag_bits(uint64_t tag, uint32_t n)
+{
+    return n >= 64 ? tag : tag & ((1ull << n) - 1u);
+}
+
+/*
+ * The item bound of a list: the imported variable (0 when the context has no
+ * such variable), else the length handed over to this list, else the limit;
+ * the last two lowered to ub when it is set.
+ */
+static inline uint64_t tlv_list_bound(const AsnDescriptor *d, const AsnCtx *ctx)
+{
+    if (d->attrs & ASN1C_ATTR_HAS_IMPORT) {
+        const AsnExprVar *v = tlv_var(ctx, (uint64_t)d->ub);
+        return v == NULL ? 0 : v->value;
+    }
+    uint64_t n = ctx->lenOwner == d ? ctx->lenValue : d->limit;
+    if (d->ub != 0 && (uint64_t)d->ub < n) n = (uint64_t)d->ub;
+    return n;
+}
+
+static inline int tlv_fixed_list(const AsnDescriptor *d)
+{
+    return d->lb == d->ub && d->ub != 0;
+}
+
+/* Bits needed for ub - lb, at least one: the width of INTEGER, ENUMERATED
+   and BOOLEAN fields. */
+static inline uint32_t tlv_value_bits(const AsnDescriptor *d)
+{
+    uint8_t w;
+    AsnPerGetBitWidth64((uint64_t)d->ub - (uint64_t)d->lb, &w);
+    return w;
+}
+
+#endif
