@@ -69,7 +69,7 @@ struct Extra {
 
     AsnDescriptor *int32w4 = nullptr, *enumUni = nullptr, *bits3 = nullptr, *big = nullptr, *seqBig = nullptr,
                   *seqBigExplicit = nullptr, *list7 = nullptr, *cls = nullptr, *kind6 = nullptr, *text = nullptr,
-                  *uint3 = nullptr;
+                  *uint3 = nullptr, *bits36 = nullptr;
 
     Extra()
     {
@@ -115,6 +115,13 @@ struct Extra {
         d = g_BtDescriptors[BT_ID];
         d.info.vint.width = 3;
         uint3 = add(d);
+        // BIT STRING (SIZE (36)): a fixed-size array without a count
+        d = g_BtDescriptors[BT_FLAGS];
+        d.info.vstr = { 0, 0 };
+        d.limit = 5;
+        d.csize = 5;
+        d.lb = d.ub = 36;
+        bits36 = add(d);
     }
 };
 
@@ -327,6 +334,9 @@ const std::vector<Row> &rows()
         { "flags_unused_bits_cleared", Form::X690, nullptr, &bt[BT_FLAGS],
           [](Value &v) { v.as<BtFlags>().count = 12, v.b[2] = 0xAB, v.b[3] = 0xCF; }, "030304ABC0", nullptr,
           nullptr },
+        { "bits36_fixed_array", Form::X690, nullptr, x.bits36,
+          [](Value &v) { memcpy(v.b, "\x80\x00\x00\x01\x9F", 5); }, "0306048000000190",
+          "BIT STRING (SIZE (36))", "<<16#800000019:36>>" },
         { "name_Hi", Form::X690, nullptr, &bt[BT_NAME], [](Value &v) { v.as<BtName>().count = 2, v.b[2] = 'H', v.b[3] = 'i'; },
           "13024869", "PrintableString (SIZE (1..16))", "\"Hi\"" },
         { "seq_200_octets", Form::X690, nullptr, x.seqBig,
