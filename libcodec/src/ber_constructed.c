@@ -121,10 +121,7 @@ void AsnBerDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
             mark_presence(m, v, present);
             if (!present) continue;
         }
-        ctx->berLocalTag = (AsnLocalTag *)&m->localTag;
-        asn_dec_child(m->desc, v + m->offset, ctx);
-        ctx->berLocalTag = NULL;
-        if (ctx->ret) {
+        if (asn_ber_dec_member(m, v, ctx)) {
             s->size = size;
             AsnPerCoreDump(desc, value, ctx);
             return;
@@ -210,10 +207,7 @@ void AsnBerDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
             r = ASN_ERR_BER_END;
             break;
         }
-        ctx->berLocalTag = (AsnLocalTag *)&m->localTag;
-        asn_dec_child(m->desc, base + m->offset + (uint64_t)count * m->desc->csize, ctx);
-        ctx->berLocalTag = NULL;
-        if (ctx->ret) {
+        if (asn_ber_dec_member(m, base + (uint64_t)count * m->desc->csize, ctx)) {
             s->size = size;
             AsnPerCoreDump(desc, value, ctx);
             return;
@@ -285,10 +279,7 @@ void AsnBerDecodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     if (!r) {
         const AsnBerMemberDesc *m = &desc->members.ber[i];
         store_selector(desc, value, m->choiceIdx + 1u);
-        ctx->berLocalTag = (AsnLocalTag *)&m->localTag;
-        asn_dec_child(m->desc, (uint8_t *)value + m->offset, ctx);
-        ctx->berLocalTag = NULL;
-        r = ctx->ret;
+        r = asn_ber_dec_member(m, (uint8_t *)value, ctx);
     }
     s->size = size;
     /* the wrapper holds exactly the one alternative */

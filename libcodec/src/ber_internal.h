@@ -170,6 +170,14 @@ static inline void asn_ber_enc_member(const AsnBerMemberDesc *m, uint8_t *base, 
     ctx->berLocalTag = NULL;
 }
 
+static inline uint32_t asn_ber_dec_member(const AsnBerMemberDesc *m, uint8_t *base, AsnCtx *ctx)
+{
+    ctx->berLocalTag = (AsnLocalTag *)&m->localTag;
+    asn_dec_child(m->desc, base + m->offset, ctx);
+    ctx->berLocalTag = NULL;
+    return ctx->ret;
+}
+
 /* Shrinks the readable input to `end` for the contents of a constructed
  * value, so that no member reads past them; returns the old size. */
 static inline uint32_t asn_ber_narrow(AsnBitStream *s, uint32_t end)

@@ -22,7 +22,7 @@ static void eper_encode(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
         asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
         return;
     }
-    uint64_t v = offset ? (uint64_t)(asn_read_signed(value, octets) - desc->lb) : asn_read_width(value, octets);
+    uint64_t v = offset ? (uint64_t)asn_read_signed(value, octets) - (uint64_t)desc->lb : asn_read_width(value, octets);
     if (s->bitPos & 7u) s->buf[s->bitPos >> 3] &= (uint8_t)(0xFF00u >> (s->bitPos & 7u));
     for (uint32_t i = octets; i-- > 0;) {
         s->buf[at + i] = (uint8_t)v;

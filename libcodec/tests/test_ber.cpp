@@ -8,6 +8,8 @@
 #include <functional>
 #include "asn_ber_dec.h"
 #include "asn_ber_enc.h"
+#include "asn_per_dec.h"
+#include "asn_per_enc.h"
 #include "ber_tables.h"
 #include "erlang_runner.h"
 #include "routine_harness.h"
@@ -129,6 +131,29 @@ Extra &extra()
 {
     static Extra e;
     return e;
+}
+
+// Every BER and EPER path of the routine-name tree links as an encoder and a decoder.
+struct Named {
+    const char *path;
+    AsnTypeRoutine enc, dec;
+};
+#define ASN_ROUTINE(rule, path) ASN_ROUTINE_##rule(path)
+#define ASN_ROUTINE_Per(path)
+#define ASN_ROUTINE_Tlv(path)
+#define ASN_ROUTINE_Eper(path) { "Eper" #path, AsnEperEncode##path, AsnEperDecode##path },
+#define ASN_ROUTINE_Ber(path) { "Ber" #path, AsnBerEncode##path, AsnBerDecode##path },
+const Named kNamed[] = {
+#include "routine_names.inc"
+};
+
+TEST(BerRoutineNames, EveryBerAndEperPathLinks)
+{
+    EXPECT_EQ(std::size(kNamed), 16u + 6u);
+    for (const Named &n : kNamed) {
+        EXPECT_NE(n.enc, nullptr) << n.path;
+        EXPECT_NE(n.dec, nullptr) << n.path;
+    }
 }
 
 // ---- primitives -------------------------------------------------------------
@@ -417,6 +442,41 @@ TEST(BerRoutines, ErlangAgreesOnTheX690Rows)
         // own-form rows: Erlang still reads our bytes as the value
         EXPECT_EQ(out["same" + k], "true");
     }
+}
+
+// A BER protocol through the engine's whole-message calls (a protocol that is
+// not aligned PER runs the message's routine directly).
+TEST(BerRoutines, WholeMessagesThroughTheEngine)
+{
+    install_hooks();
+    CodecMsgEntry msg{};
+    msg.desc = &g_BtDescriptors[BT_MSG];
+    CodecProtocol proto{};
+    proto.protocolId = 12;
+    proto.msgCount = 1;
+    proto.msgs = &msg;
+    CodecCreateParam p{};
+    p.protocolCount = 1;
+    p.protocols = &proto;
+    AsnCtx *ctx = CodecCreate(&p);
+    ASSERT_NE(ctx, nullptr);
+    Value v;
+    fill_msg(v);
+    Stream out(256);
+    ASSERT_EQ(CodecPerEncode(ctx, 12, 0, v.b, sizeof(BtMsg), &out.s), 0u);
+    const std::string hex = out.used();
+    for (const Row &r : rows())
+        if (std::string(r.name) == "message") EXPECT_EQ(hex, r.hex);
+    Stream in(unhex(hex));
+    uint16_t index = 0;
+    void *decoded = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(CodecPerDecode(ctx, 12, &index, &decoded, &size, &in.s), 0u);
+    EXPECT_EQ(size, sizeof(BtMsg));
+    Codec c;
+    EXPECT_EQ(c.enc(&g_BtDescriptors[BT_MSG], decoded, 1), hex);
+    CodecPerFreeDecode(ctx, 12, decoded);
+    CodecDestroy(ctx);
 }
 
 // ---- malformed input ----------------------------------------------------------

@@ -101,7 +101,9 @@ TEST_F(Traps, ArgumentsAndInitialisation)
     CodecTrapSpec spec{ 0, on_enc, on_dec, nullptr };
     g_codecTrapModule.initialised = 0;
     EXPECT_EQ(CodecTrapType(c.ctx, &t.item, &spec, 0), ASN_ERR_FAIL);
+    // without a semaphore hook the handle is 0 and installing goes on unguarded
     EXPECT_EQ(CodecTrapInit(), 0u);
+    EXPECT_EQ(g_codecTrapModule.semaphore, 0u);
     EXPECT_EQ(CodecTrapInit(), 0u);
     EXPECT_EQ(CodecTrapType(nullptr, &t.item, &spec, 0), ASN_ERR_FAIL);
     EXPECT_EQ(CodecTrapType(c.ctx, nullptr, &spec, 0), ASN_ERR_FAIL);

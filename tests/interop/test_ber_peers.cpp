@@ -28,24 +28,6 @@ namespace {
 
 const fs::path kHere = fs::path(TESSAR_SOURCE_DIR) / "tests" / "interop";
 
-std::string hex(const uint8_t *p, size_t n)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
-std::vector<uint8_t> unhex(const std::string &s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
-    return v;
-}
-
 std::string encode(const AsnDescriptor *d, std::vector<uint8_t> &value)
 {
     std::vector<uint8_t> out(4096);
