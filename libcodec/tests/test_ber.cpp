@@ -71,7 +71,7 @@ struct Extra {
 
     AsnDescriptor *int32w4 = nullptr, *enumUni = nullptr, *bits3 = nullptr, *big = nullptr, *seqBig = nullptr,
                   *seqBigExplicit = nullptr, *list7 = nullptr, *cls = nullptr, *kind6 = nullptr, *text = nullptr,
-                  *uint3 = nullptr, *bits36 = nullptr;
+                  *uint3 = nullptr, *bits36 = nullptr, *seqOfTagged = nullptr;
 
     Extra()
     {
@@ -124,6 +124,13 @@ struct Extra {
         d.csize = 5;
         d.lb = d.ub = 36;
         bits36 = add(d);
+        // SEQUENCE { x T } with T ::= [APPLICATION 5] IMPLICIT INTEGER (0..255): the
+        // member has no tag of its own and keeps its type's
+        AsnDescriptor *app5 = tagged(BT_BYTE, { 5, BER_TAG_CLASS_APPLICATION, BER_TAG_MODE_IMPLICIT });
+        d = g_BtDescriptors[BT_ITEM];
+        d.attrs = 0;
+        d.csize = 1;
+        seqOfTagged = with_members(d, { { app5, 0, 0, 0, 255, kUni } });
     }
 };
 
@@ -382,6 +389,8 @@ const std::vector<Row> &rows()
           },
           "3019A70980020102810" "30A0B0CA70C8002030481030D0E0F820109", "SEQUENCE (SIZE (1..4)) OF [7] Item",
           "[#{tac => <<1, 2>>, plmn => <<10, 11, 12>>}, #{tac => <<3, 4>>, plmn => <<13, 14, 15>>, ext => 9}]" },
+        { "member_keeps_type_tag", Form::X690, nullptr, x.seqOfTagged, [](Value &v) { v.b[0] = 7; }, "3003450107",
+          "SEQUENCE { x [APPLICATION 5] INTEGER (0..255) }", "#{x => 7}" },
         { "cause_misc", Form::X690, nullptr, &bt[BT_CAUSE],
           [](Value &v) { v.as<BtCause>().choice = 2, v.as<BtCause>().u.misc = -300; }, "8102FED4", "Cause",
           "{misc, -300}" },
