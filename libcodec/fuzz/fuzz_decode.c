@@ -1,14 +1,15 @@
 /*
  * libFuzzer entry: arbitrary bytes through the length, open-type and engine
- * decode paths, through every decoder of the hand tables, and (a first octet
- * of 0xC0 or more) through the TLV decoders. The input is
- * copied into a buffer of its own size, so any read or write past it is
- * caught by AddressSanitizer.
+ * decode paths, through every decoder of the hand tables, PER and BER (a
+ * first octet of 0x80 to 0xBF), and through the TLV decoders (a first octet of
+ * 0xC0 or more). The input is copied into a buffer of its own size, so any
+ * read or write past it is caught by AddressSanitizer.
  */
 #include <stdlib.h>
 #include <string.h>
 #include "asn_codec_types.h"
 #include "asn_per_dec.h"
+#include "ber_tables.h"
 #include "hand_tables.h"
 #include "fuzz_tlv.h"
 
@@ -21,6 +22,34 @@ static uint16_t fz_index_of(uint8_t procCode, uint8_t msgType)
 }
 
 static AsnCtx *g_ctx;
+
+/*
+ * A BER decoder of the hand tables over memory full of garbage; what it
+ * decodes must encode again (a REAL read as infinity has no encoding), and
+ * the position stays inside the input.
+ */
+static void fuzz_ber(const AsnDescriptor *d, AsnBitStream *s)
+{
+    uint8_t *value = (uint8_t *)malloc(d->csize);
+    if (value == NULL) return;
+    memset(value, 0xA5, d->csize);
+    g_ctx->stream = s;
+    g_ctx->ret = 0;
+    d->dec(d, value, g_ctx);
+    if ((uint64_t)s->bitPos > (uint64_t)s->size * 8u || g_ctx->berLocalTag != NULL) abort();
+    if (g_ctx->ret == 0) {
+        uint32_t room = s->size + 64u;
+        uint8_t *out = (uint8_t *)malloc(room);
+        AsnBitStream o = { room, out, 0 };
+        if (out != NULL) {
+            g_ctx->stream = &o;
+            d->enc(d, value, g_ctx);
+            if (g_ctx->ret != 0 && g_ctx->ret != ASN_ERR_BUF_FULL && g_ctx->ret != ASN_ERR_UNSUPPORTED) abort();
+            free(out);
+        }
+    }
+    free(value);
+}
 
 static void setup(void)
 {
@@ -59,8 +88,17 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t v32;
     uint8_t flags = 0, clear = 1;
     g_ctx->clearUnknown = &clear;
-    if (mode >= 0xC0u) fuzz_tlv_decode(g_ctx, options, sel, &s);
-    else switch (mode % 8u) {
+    if (mode >= 0xC0u) {
+        fuzz_tlv_decode(g_ctx, options, sel, &s);
+        free(buf);
+        return 0;
+    }
+    if (mode & 0x80u) {
+        fuzz_ber(g_BtDescriptors + sel % BT_COUNT, &s);
+        free(buf);
+        return 0;
+    }
+    switch (mode % 8u) {
     case 0: {
         uint32_t lenPos = s.bitPos, len;
         if (AsnPerGetOtLength(&s, aligned, &len) == 0 && aligned && len >= 16384)

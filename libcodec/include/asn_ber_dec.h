@@ -1,5 +1,6 @@
 /*
- * liborvane: BER decoders.
+ * liborvane: BER decoders: the routines of the routine-name tree and the
+ * shared OCTET STRING and INTEGER readers.
  */
 #ifndef ASN_BER_DEC_H
 #define ASN_BER_DEC_H
@@ -9,6 +10,8 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+#include "asn_ber_prim.h"
 
 void AsnBerDecodeInt32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnBerDecodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
@@ -26,6 +29,12 @@ void AsnBerDecodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnBerDecodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnBerDecodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnBerDecodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+
+/* OCTET STRING body under universal tag `uniTag` (4 for the Arr form, the
+ * string kind's tag for character strings). */
+void AsnBerDecodeOctString(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t uniTag);
+/* INTEGER or ENUMERATED contents of at most four octets under universal tag `uniTag`. */
+void AsnBerGetInt32Value(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t uniTag);
 
 #ifdef __cplusplus
 }

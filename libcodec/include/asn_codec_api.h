@@ -7,6 +7,7 @@
 #define ASN_CODEC_API_H
 
 #include "asn_codec_types.h"
+#include "asn_codec_trap.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -16,7 +17,6 @@ extern "C" {
 extern AsnSystemHooks g_asnSystem;
 extern const uint8_t g_asnBitsOfValue[256];
 extern uint64_t g_dummyDumped;
-extern uint8_t g_codecTrapModule[12];
 extern uint8_t g_asn[14647];
 extern uint32_t g_asnLocalPid;
 

@@ -2,6 +2,7 @@
 #include "per_internal.h"
 #include "per_opentype.h"
 #include "safe_mem.h"
+#include "trap_internal.h"
 
 static const CodecPoolClass kDefaultClasses[14] = {
     { 64, 100 }, { 128, 200 }, { 256, 500 }, { 512, 100 }, { 1024, 50 }, { 2048, 50 },
@@ -52,6 +53,7 @@ void CodecDestroy(AsnCtx *ctx)
     AsnBootFree(ctx->diag.ies);
     AsnDestroyBufferPool(ctx->pool);
     if (ctx->ignoreIe) AsnBootFree(ctx->ignoreIe);
+    asn_trap_release(ctx);
     AsnBootFree(ctx);
 }
 

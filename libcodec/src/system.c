@@ -4,7 +4,6 @@
 
 AsnSystemHooks g_asnSystem;
 uint64_t g_dummyDumped;
-uint8_t g_codecTrapModule[12];
 uint8_t g_asn[14647] = { 1 };
 uint32_t g_asnLocalPid = 386;
 

@@ -1,4 +1,4 @@
-// Runs Erlang's asn1 (aligned and unaligned PER) over a generated module and
+// Runs Erlang's asn1 (aligned and unaligned PER, BER) over a generated module and
 // script in a temporary directory; an independent implementation to compare
 // with.
 #pragma once
@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane_test {
@@ -31,15 +32,32 @@ struct ErlangRun {
     // escript body and returns "key value" lines as a map.
     std::map<std::string, std::string> run(const std::string &types, const std::string &body)
     {
-        for (const char *m : { "OrvA", "OrvU" }) {
-            std::ofstream(dir / (std::string(m) + ".asn"))
-                << m << " DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n" << types << "END\n";
+        return run_modules(types, body, "AUTOMATIC", { { "OrvA", "per" }, { "OrvU", "uper" } });
+    }
+
+    // The same with one module OrvB for ber (values as maps) under the tag default given
+    // ("IMPLICIT", "EXPLICIT" or "AUTOMATIC").
+    std::map<std::string, std::string> run_ber(const std::string &tagDefault, const std::string &types,
+                                               const std::string &body)
+    {
+        return run_modules(types, body, tagDefault, { { "OrvB", "ber, maps" } });
+    }
+
+private:
+    std::map<std::string, std::string> run_modules(const std::string &types, const std::string &body,
+                                                   const std::string &tagDefault,
+                                                   const std::vector<std::pair<std::string, std::string>> &modules)
+    {
+        std::string compiles;
+        for (const auto &[m, codec] : modules) {
+            std::ofstream(dir / (m + ".asn"))
+                << m << " DEFINITIONS " << tagDefault << " TAGS ::= BEGIN\n" << types << "END\n";
+            compiles += "  ok = asn1ct:compile(\"" + m + "\", [" + codec + ", {outdir, \".\"}]),\n";
         }
         std::ofstream(dir / "x.escript")
             << "#!/usr/bin/env escript\nmain(_) ->\n"
-               "  ok = asn1ct:compile(\"OrvA\", [per, {outdir, \".\"}]),\n"
-               "  ok = asn1ct:compile(\"OrvU\", [uper, {outdir, \".\"}]),\n"
-               "  code:add_patha(\".\"),\n"
+            << compiles
+            << "  code:add_patha(\".\"),\n"
                "  H = fun(B) -> binary:encode_hex(B) end,\n"
                "  _ = H,\n"
             << body << "  ok.\n";

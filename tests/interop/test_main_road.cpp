@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 using tessar_interop::ErlangReference;
+using tessar_interop::hex;
+using tessar_interop::unhex;
 
 namespace {
 
@@ -25,24 +27,6 @@ const char *const kNames[] = {
     "rrc-rrc-connection-setup", "rrc-system-information", "s1ap-e-rab-setup-request", "s1ap-initial-ue-message",
     "s1ap-paging",              "s1ap-reset",             "s1ap-s1-setup-request",    "s1ap-s1-setup-response",
 };
-
-std::string hex(const uint8_t *p, size_t n)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
-std::vector<uint8_t> unhex(const std::string &s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
-    return v;
-}
 
 // Decoded values start zeroed, so that parts the decoder does not write
 // compare equal with the zeroed value the fill started from...

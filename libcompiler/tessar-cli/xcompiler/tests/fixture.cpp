@@ -95,7 +95,7 @@ std::vector<CodecDesc> unnamed(bool ber) {
     colour.ub = 2;
     bounds(add(desc(kFlags, "Flags", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{2, 0}, "BitStringInt16Bits")), 12, 12);
     bounds(add(desc(kBits, "Bits", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{0, 2}, "BitStringFc")), 1, 160);
-    bounds(add(desc(kFixedBits, "Fixed-Bits", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{0, 0}, "BitStringFixed")), 64,
+    bounds(add(desc(kFixedBits, "Fixed-Bits", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{0, 3}, "BitStringFixed")), 64,
            64);
     bounds(add(desc(kOctets, "Octets", "ASN1_TYPE_OSTRING", 2, D::Voctstr{0, 2}, "OctStringFc")), 1, 8);
     bounds(add(desc(kWord, "Word", "ASN1_TYPE_OSTRING", 2, D::Voctstr{2, 0}, "OctStringInt")), 2, 2);

@@ -194,6 +194,9 @@ TEST_F(CcFiles, TablesLines) {
         "{ (-9223372036854775807LL - 1), 0LL } /* constrains */",
         "{ .venum = { 4, 2 } }",
         "{ .vstr = { 2, 0 } }",
+        // a fixed-size BIT STRING array has no count in front: its second byte is
+        // 0 whatever number of named bits the model carries there
+        "    /* array[9] Fixed-Bits */\n    { 9, 512, 8, 0, 0,\n      { .vstr = { 0, 0 } } /* information */,",
         "{ .vchar = { ASN_CSTYPE_IA5STRING, 0 } }",
         "{ .vchoice = { 2 } }",
         "{ .vstru = { 2, 0 } }",
