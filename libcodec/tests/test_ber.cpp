@@ -151,7 +151,7 @@ struct Named {
 #define ASN_ROUTINE_Eper(path) { "Eper" #path, AsnEperEncode##path, AsnEperDecode##path },
 #define ASN_ROUTINE_Ber(path) { "Ber" #path, AsnBerEncode##path, AsnBerDecode##path },
 const Named kNamed[] = {
-#include "routine_names.inc"
+#include "asn_routines.def"
 };
 
 TEST(BerRoutineNames, EveryBerAndEperPathLinks)
