@@ -101,7 +101,7 @@ TEST(Config, PendingBackEndFeatures) {
         {{"cc", "-e", "rust"}, "cc --extension rust"},
         {{"cc", "-C", ""}, "cc --cinline"},
         {{"xmlc"}, "the xmlc back end"},
-        {{"ccjaq", "-l", "x"}, "the ccjaq back end"},
+        {{"ccjaq", "-l", "x"}, ""},
         {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},
         {{"diff", "-i", "x"}, "the diff back end"},
     };
