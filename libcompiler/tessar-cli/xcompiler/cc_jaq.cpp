@@ -66,19 +66,8 @@ Array texts(const std::vector<std::string>& list) {
 }  // namespace
 
 std::string lower_camel(std::string_view name) {
-    std::string out;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('_', start), name.size());
-        const std::string_view piece = name.substr(start, end - start);
-        for (std::size_t i = 0; i < piece.size(); ++i) {
-            const char c = piece[i];
-            const bool up = i == 0 && !out.empty();
-            out += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
-                      : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        start = end + 1;
-    }
+    std::string out = pascal_export_name(name);
+    if (!out.empty()) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
     return out;
 }
 
