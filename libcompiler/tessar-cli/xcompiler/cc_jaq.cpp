@@ -1,5 +1,6 @@
 #include "xcompiler/cc_jaq.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

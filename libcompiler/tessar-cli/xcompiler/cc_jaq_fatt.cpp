@@ -347,6 +347,14 @@ std::vector<CodecDesc> fatt_descriptors(const std::vector<CodecDesc>& descs) {
     MergePass pass(out, spans, items);
     const std::size_t n = out.size();
     for (std::size_t i = 0; i < n; ++i) pass.visit(i);
+    // An alias shares its target's member table in the tables, so it must
+    // count the target's members as they are now.
+    for (CodecDesc& d : out) {
+        const auto* alias = d.info.get<CodecDescInfo::Valias>();
+        if (alias != nullptr && alias->target < out.size() && alias->target != d.id) {
+            d.members = out[alias->target].members;
+        }
+    }
     return out;
 }
 

@@ -153,7 +153,7 @@ std::string CcJaqStyle::rule_display(const CodecDesc& d, bool& integer) const {
     // A named bit map that liborvane holds in an integer: the integer of
     // that C width (an odd size such as 12 bits takes the next width).
     if (const auto* b = d.info.get<CodecDescInfo::Vbitstr>();
-        b != nullptr && !d.named_values.empty() && d.lb && d.ub && *d.lb == *d.ub && b->width != 0) {
+        b != nullptr && !d.named_values.empty() && d.lb && d.ub && *d.lb == *d.ub && *d.lb > 0 && b->width != 0) {
         integer = true;
         return int_type_name(style_, 8 * b->width);
     }

@@ -5,6 +5,7 @@
 // array sizes are the limits file's macros.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>

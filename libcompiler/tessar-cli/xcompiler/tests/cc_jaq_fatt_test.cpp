@@ -32,6 +32,7 @@ Listed ::= SEQUENCE { a BOOLEAN, l List2 }
 Byte ::= INTEGER (0..255)
 Ranged ::= INTEGER (0..100)
 Signed ::= INTEGER (-5..5)
+Same ::= Three
 END
 )";
 
@@ -240,6 +241,10 @@ TEST_F(FatT, TransformedList) {
             }
         }
     }
+    // Our own: an alias counts the members its target has now, as it shares
+    // the target's member table.
+    EXPECT_EQ(by_name("Same").members.size(), 1u);
+    EXPECT_EQ(by_name("Same").members[0].refname, by_name("Three").members[0].refname);
     // The model itself keeps its members.
     EXPECT_EQ(built.find("Three")->members.size(), 3u);
 }
