@@ -111,6 +111,101 @@ extern "C" {
 #define ASN_DDL_NAME(text)
 #endif
 
+/* ---- layouts of generated platform headers ------------------------------ */
+/* A platform header may define these before this header. ASN_PACKED stands
+ * before the name of a structure that a "#pragma pack(4)" header declares;
+ * the pragma alone sets its packing here. ASN_U8_BIT_ORDER (8 bits) and
+ * ASN_BITMAP_ORDER (1 to 32 bits) declare the one-bit fields of a named bit
+ * map, bit position 0 first, so that each field lands on the bit liborvane
+ * reads for it when it keeps the BIT STRING in an integer: position 0 is the
+ * most significant of its bits. */
+#ifndef ASN_PACKED
+#define ASN_PACKED
+#endif
+#define ASN_CAT_(a, b) ASN_CAT2_(a, b)
+#define ASN_CAT2_(a, b) a##b
+#define ASN_NARG_(...) ASN_NARG_N_(__VA_ARGS__, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define ASN_NARG_N_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, n, ...) n
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+/* Fields fill the unit from its most significant bit: unused high bits of
+ * the integer come first. */
+#define ASN_BIT_PAD_1 : 7,
+#define ASN_BIT_PAD_2 : 6,
+#define ASN_BIT_PAD_3 : 5,
+#define ASN_BIT_PAD_4 : 4,
+#define ASN_BIT_PAD_5 : 3,
+#define ASN_BIT_PAD_6 : 2,
+#define ASN_BIT_PAD_7 : 1,
+#define ASN_BIT_PAD_8
+#define ASN_BIT_PAD_9 : 7,
+#define ASN_BIT_PAD_10 : 6,
+#define ASN_BIT_PAD_11 : 5,
+#define ASN_BIT_PAD_12 : 4,
+#define ASN_BIT_PAD_13 : 3,
+#define ASN_BIT_PAD_14 : 2,
+#define ASN_BIT_PAD_15 : 1,
+#define ASN_BIT_PAD_16
+#define ASN_BIT_PAD_17 : 15,
+#define ASN_BIT_PAD_18 : 14,
+#define ASN_BIT_PAD_19 : 13,
+#define ASN_BIT_PAD_20 : 12,
+#define ASN_BIT_PAD_21 : 11,
+#define ASN_BIT_PAD_22 : 10,
+#define ASN_BIT_PAD_23 : 9,
+#define ASN_BIT_PAD_24 : 8,
+#define ASN_BIT_PAD_25 : 7,
+#define ASN_BIT_PAD_26 : 6,
+#define ASN_BIT_PAD_27 : 5,
+#define ASN_BIT_PAD_28 : 4,
+#define ASN_BIT_PAD_29 : 3,
+#define ASN_BIT_PAD_30 : 2,
+#define ASN_BIT_PAD_31 : 1,
+#define ASN_BIT_PAD_32
+#define ASN_BIT_FIELDS_(...) ASN_CAT_(ASN_BIT_PAD_, ASN_NARG_(__VA_ARGS__)) __VA_ARGS__
+#else
+/* Fields fill the unit from its least significant bit: the last position
+ * comes first. */
+#define ASN_BIT_REV_1(a) a
+#define ASN_BIT_REV_2(a, ...) ASN_BIT_REV_1(__VA_ARGS__), a
+#define ASN_BIT_REV_3(a, ...) ASN_BIT_REV_2(__VA_ARGS__), a
+#define ASN_BIT_REV_4(a, ...) ASN_BIT_REV_3(__VA_ARGS__), a
+#define ASN_BIT_REV_5(a, ...) ASN_BIT_REV_4(__VA_ARGS__), a
+#define ASN_BIT_REV_6(a, ...) ASN_BIT_REV_5(__VA_ARGS__), a
+#define ASN_BIT_REV_7(a, ...) ASN_BIT_REV_6(__VA_ARGS__), a
+#define ASN_BIT_REV_8(a, ...) ASN_BIT_REV_7(__VA_ARGS__), a
+#define ASN_BIT_REV_9(a, ...) ASN_BIT_REV_8(__VA_ARGS__), a
+#define ASN_BIT_REV_10(a, ...) ASN_BIT_REV_9(__VA_ARGS__), a
+#define ASN_BIT_REV_11(a, ...) ASN_BIT_REV_10(__VA_ARGS__), a
+#define ASN_BIT_REV_12(a, ...) ASN_BIT_REV_11(__VA_ARGS__), a
+#define ASN_BIT_REV_13(a, ...) ASN_BIT_REV_12(__VA_ARGS__), a
+#define ASN_BIT_REV_14(a, ...) ASN_BIT_REV_13(__VA_ARGS__), a
+#define ASN_BIT_REV_15(a, ...) ASN_BIT_REV_14(__VA_ARGS__), a
+#define ASN_BIT_REV_16(a, ...) ASN_BIT_REV_15(__VA_ARGS__), a
+#define ASN_BIT_REV_17(a, ...) ASN_BIT_REV_16(__VA_ARGS__), a
+#define ASN_BIT_REV_18(a, ...) ASN_BIT_REV_17(__VA_ARGS__), a
+#define ASN_BIT_REV_19(a, ...) ASN_BIT_REV_18(__VA_ARGS__), a
+#define ASN_BIT_REV_20(a, ...) ASN_BIT_REV_19(__VA_ARGS__), a
+#define ASN_BIT_REV_21(a, ...) ASN_BIT_REV_20(__VA_ARGS__), a
+#define ASN_BIT_REV_22(a, ...) ASN_BIT_REV_21(__VA_ARGS__), a
+#define ASN_BIT_REV_23(a, ...) ASN_BIT_REV_22(__VA_ARGS__), a
+#define ASN_BIT_REV_24(a, ...) ASN_BIT_REV_23(__VA_ARGS__), a
+#define ASN_BIT_REV_25(a, ...) ASN_BIT_REV_24(__VA_ARGS__), a
+#define ASN_BIT_REV_26(a, ...) ASN_BIT_REV_25(__VA_ARGS__), a
+#define ASN_BIT_REV_27(a, ...) ASN_BIT_REV_26(__VA_ARGS__), a
+#define ASN_BIT_REV_28(a, ...) ASN_BIT_REV_27(__VA_ARGS__), a
+#define ASN_BIT_REV_29(a, ...) ASN_BIT_REV_28(__VA_ARGS__), a
+#define ASN_BIT_REV_30(a, ...) ASN_BIT_REV_29(__VA_ARGS__), a
+#define ASN_BIT_REV_31(a, ...) ASN_BIT_REV_30(__VA_ARGS__), a
+#define ASN_BIT_REV_32(a, ...) ASN_BIT_REV_31(__VA_ARGS__), a
+#define ASN_BIT_FIELDS_(...) ASN_CAT_(ASN_BIT_REV_, ASN_NARG_(__VA_ARGS__))(__VA_ARGS__)
+#endif
+#ifndef ASN_U8_BIT_ORDER
+#define ASN_U8_BIT_ORDER(...) ASN_BIT_FIELDS_(__VA_ARGS__)
+#endif
+#ifndef ASN_BITMAP_ORDER
+#define ASN_BITMAP_ORDER(...) ASN_BIT_FIELDS_(__VA_ARGS__)
+#endif
+
 struct AsnDescriptor;
 struct AsnCtx;
 typedef struct AsnDescriptor AsnDescriptor;

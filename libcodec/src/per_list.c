@@ -143,7 +143,9 @@ static void dec_counted(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
         return;
     }
     uint32_t n = count < desc->limit ? count : desc->limit;
-    asn_write_u16(value, (uint16_t)n);
+    /* A list of fixed size may keep its items at offset 0, without a count
+     * in front of them: nothing to store then. */
+    if (m->offset >= sizeof(uint16_t)) asn_write_u16(value, (uint16_t)n);
     uint32_t firstItemPos = ctx->stream->bitPos;
     ctx->ret = 0;
     if (dec_items(desc, value, m->desc, (uint8_t *)value + m->offset, n, ctx)) return;

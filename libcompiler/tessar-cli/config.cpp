@@ -9,12 +9,12 @@
 #include "xcompiler/cc.h"
 #include "xcompiler/diff.h"
 #include "xcompiler/xmlc.h"
+#include "xcompiler/cc_jaq.h"
 
 namespace tessar_cli {
 
 std::string pending_backend_feature(const Matches& matches) {
     const std::string& name = matches.subcommand_name;
-    if (name == "ccjaq") return "the ccjaq back end";
     if (name == "ccnr") return "the ccnr back end";
     return {};
 }
@@ -33,7 +33,9 @@ Config Config::from_matches(const Matches& matches) {
         config.backend = diff::Config::from_matches(sub);
     } else if (name == "xmlc") {
         config.backend = xmlc::Config::from_matches(sub);
-    } else if (name == "ccjaq" || name == "ccnr") {
+    } else if (name == "ccjaq") {
+        config.backend = cc_jaq::Config::from_matches(sub);
+    } else if (name == "ccnr") {
         // Their configuration records come with their back ends.
     } else {
         TESSAR_FATAL("Invalid compiler backend: " + name);

@@ -24,6 +24,10 @@ tessar::Result<void> build_values(CodecMeta& meta, const std::vector<SpawnedValu
 
 void count_like_present(CodecMeta& meta) { meta.count_like_present(); }
 
+void mark_fixed_lists(CodecMeta& meta) { meta.mark_fixed_lists(); }
+
+void mark_scalable_lists(CodecMeta& meta, const std::set<std::string>& names) { meta.mark_scalable_lists(names); }
+
 void dump_types(const CodecMeta& meta, const std::string& name, const std::string& path) {
     meta.dump_types(name, path);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ tessar::Result<void> add_types(CodecMeta& meta, const std::vector<SpawnedType>& 
                                tessar::context::EncodeMethod method);
 tessar::Result<void> build_values(CodecMeta& meta, const std::vector<SpawnedValue>& values);
 void count_like_present(CodecMeta& meta);
+void mark_fixed_lists(CodecMeta& meta);
+void mark_scalable_lists(CodecMeta& meta, const std::set<std::string>& names);
 
 // One CSV line per descriptor appended to `path`; a failure logs a Warn line.
 void dump_types(const CodecMeta& meta, const std::string& name, const std::string& path);

@@ -101,7 +101,7 @@ TEST(Config, PendingBackEndFeatures) {
         {{"cc", "-e", "rust"}, ""},
         {{"cc", "-C", ""}, ""},
         {{"xmlc"}, ""},
-        {{"ccjaq", "-l", "x"}, "the ccjaq back end"},
+        {{"ccjaq", "-l", "x"}, ""},
         {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},
         {{"diff", "-i", "x"}, ""},
     };

@@ -1,6 +1,8 @@
 // The command-line matrix, run through the built program.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "process.h"
 
 namespace {
@@ -80,7 +82,6 @@ TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
         const char* what;
     };
     const Case cases[] = {
-        {{"ccjaq", "-l", "x.json"}, "ccjaq back end"},
         {{"ccnr", "--single-shrink", "s.txt", "--multi-shrink", "m.txt"}, "ccnr back end"},
     };
     for (const auto& c : cases) {
@@ -101,6 +102,61 @@ TEST(CliEndToEnd, BadEnumAsUintWarnsAndGoesOn) {
     // The run went on to the input, which does not exist.
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "exports" / "missing.asn"));
+}
+
+// The ccjaq limits file is read with the command line, before any input.
+TEST(CliEndToEnd, CcjaqLimitsFileAndStyle) {
+    TempDir dir;
+    tessar_cli::test::write_file(dir / "ok.json", R"({"spec": {}})");
+    tessar_cli::test::write_file(dir / "bad.json", R"({"spec": [])");
+    struct Case {
+        std::vector<std::string> tail;
+        std::string fatal;  // the Fatal line's text, or "" for a stop without one
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-l", "missing.json"}, "Failed to open config file missing.json: No such file or directory", kFatalStop},
+        {{"-l", "ok.json", "-s", "Kiv"}, "Unknown style: Kiv", kFatalStop},
+        {{"-l", "bad.json"}, "", "limits file: the text is not valid JSON\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-i", "a.asn", "-m", "aper", "ccjaq"};
+        args.insert(args.end(), c.tail.begin(), c.tail.end());
+        const auto r = run_cli(args, dir.path());
+        EXPECT_TRUE(r.aborted()) << testing::PrintToString(c.tail);
+        if (c.fatal.empty()) {
+            EXPECT_EQ(r.out.find("[FATAL]"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(count_lines_with(r.out, kFatalTag + c.fatal + " ("), 1) << r.out;
+        }
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(dir / "exports"));
+    }
+}
+
+TEST(CliEndToEnd, CcjaqWritesItsFilesOnlyWhenTheLimitsFit) {
+    TempDir dir;
+    tessar_cli::test::write_file(dir / "m.asn", "M DEFINITIONS ::= BEGIN\nOct ::= OCTET STRING (SIZE (1..9))\nEND\n");
+    tessar_cli::test::write_file(dir / "none.json", R"({"spec": {}})");
+    tessar_cli::test::write_file(dir / "oct.json",
+                                 R"({"spec": {"names": {"Oct": {"macro": "MAX_OCT", "value": 9, "override": 1}}}})");
+    const auto failed = run_cli({"-i", "m.asn", "-m", "aper", "ccjaq", "-l", "none.json"}, dir.path());
+    EXPECT_EQ(failed.exit_status, 1);
+    EXPECT_EQ(count_lines_with(failed.out, kErrorTag + "Upper limit of the array list not configured in _tweak.json "
+                                                       "file. IeName:Oct. Spec in ASN proto file Some(9) ("),
+              1)
+        << failed.out;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "exports" / "m"));
+
+    for (const char* style : {"tarvo", "kiv", "std"}) {
+        const auto r = run_cli({"-i", "m.asn", "-m", "aper", "ccjaq", "-l", "oct.json", "-s", style}, dir.path());
+        EXPECT_EQ(r.exit_status, 0) << style << r.out << r.err;
+        std::set<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "exports" / "m")) {
+            files.insert(e.path().filename().string());
+        }
+        EXPECT_EQ(files, (std::set<std::string>{"m.h", "m_ctrl_field.txt", "m_codec.c", "m_idx.h", "m_spec.h"}));
+    }
 }
 
 }  // namespace

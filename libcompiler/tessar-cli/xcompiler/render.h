@@ -15,6 +15,8 @@ namespace tessar_cli::cc {
 // be built stops the process; a render failure is logged at Error and
 // returned as RenderFailed.
 tessar::Result<std::string> render(const tessar::json::Value& context, const std::string& name);
+// As render, but a render failure is returned without a log line.
+tessar::Result<std::string> render_unlogged(const tessar::json::Value& context, const std::string& name);
 
 // Sets the context's "fname" to `file`, renders `name` and writes the text
 // to `file` below the export directory.

@@ -1,0 +1,220 @@
+// CcJaqStyle: the text rules on their own, then the names a real module
+// gets in each platform style.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "jaq_support.h"
+#include "tessar-log/log.h"
+#include "xcompiler/cc_jaq_style.h"
+#include "xcompiler/style.h"
+
+namespace {
+
+using namespace tessar_cli::cc_jaq;
+
+TEST(JaqStyleText, IntegerTypeNames) {
+    struct Row {
+        Style style;
+        int bits;
+        const char* name;
+    };
+    const Row rows[] = {
+        {Style::Tarvo, 8, "QVX_UINT8"},  {Style::Tarvo, -64, "QVX_INT64"}, {Style::Kiv, 16, "UINT16"},
+        {Style::Kiv, -32, "INT32"},      {Style::Std, 64, "uint64_t"},     {Style::Std, 32, "uint32_t"},
+        // Our own: Std names the signed widths instead of "?".
+        {Style::Std, -8, "int8_t"},      {Style::Std, -16, "int16_t"},     {Style::Std, -64, "int64_t"},
+        {Style::Tarvo, 12, "?"},         {Style::Kiv, 0, "?"},             {Style::Std, -12, "?"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(style_name(r.style)) + " " + std::to_string(r.bits));
+        EXPECT_EQ(int_type_name(r.style, r.bits), r.name);
+    }
+}
+
+TEST(JaqStyleText, CaseRules) {
+    struct Row {
+        std::string (*rule)(std::string_view);
+        const char* in;
+        const char* out;
+    };
+    const Row rows[] = {
+        {to_upper_snake, "FooBar", "FOO_BAR"},
+        {to_upper_snake, "fooBar", "FOO_BAR"},
+        {to_upper_snake, "FooBAR", "FOO_BAR"},
+        {to_upper_snake, "ABCDef", "ABC_DEF"},
+        {to_upper_snake, "foo_bar", "Foo_bar"},
+        {to_upper_snake, "x", "X"},
+        {to_upper_snake, "1abc", ""},
+        {to_upper_snake, "", ""},
+        // Our own: "-" never reaches a macro.
+        {to_upper_snake, "Foo-bar", "FOO_BAR"},
+        {to_upper_snake, "choice-Extensions", "CHOICE_EXTENSIONS"},
+        {to_upper_snake, "ue-id", "UE_ID"},
+        {digit_join, "X2_1AP_A_CHOSEN", "X21AP_A_CHOSEN"},
+        {digit_join, "A_B_12_C_3", "A_B12_C3"},
+        {upper_snake_words, "s1ap_pdu", "S_1_AP_PDU"},
+        {upper_snake_words, "ABCDef-x y", "ABC_DEF_X_Y"},
+        {upper_snake_words, "Ch2", "CH_2"},
+        {pascal_export_name, "s1ap_pdu", "S1apPdu"},
+        {pascal_export_name, "_x2__1AP_", "X21ap"},
+        {lower_camel, "s1ap_14_4_0", "s1ap1440"},
+        {lower_camel, "X2_AP__pdu", "x2ApPdu"},
+        {capitalised, "ueId", "UeId"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.in);
+        EXPECT_EQ(r.rule(r.in), r.out);
+    }
+}
+
+constexpr const char* kNames = R"(Names DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+Outer ::= SEQUENCE { value INTEGER (-100..100), count INTEGER (0..70000), inner SEQUENCE { x BOOLEAN },
+                     ue-Id BOOLEAN OPTIONAL }
+Other ::= SEQUENCE { inner SEQUENCE { x BOOLEAN } }
+Flags12 ::= BIT STRING { a(0), b(1) } (SIZE (12))
+Flags8 ::= BIT STRING { a(0) } (SIZE (8))
+Flags40 ::= BIT STRING { a(0) } (SIZE (40))
+E-rab-List ::= SEQUENCE (SIZE (1..4)) OF BOOLEAN
+Prio ::= INTEGER { low(0), high(1) } (0..300)
+A-Level-2 ::= INTEGER { top(0) } (0..7)
+Plain-Int ::= INTEGER (0..7)
+FooBar ::= SEQUENCE { a BOOLEAN }
+FOOBar ::= SEQUENCE { a BOOLEAN }
+Baz-Qux ::= SEQUENCE { a BOOLEAN }
+BazQux ::= SEQUENCE { a BOOLEAN }
+Ch1 ::= CHOICE { x BOOLEAN, y BOOLEAN }
+Ch2 ::= CHOICE { x BOOLEAN, choice-Extensions NULL }
+Mode ::= ENUMERATED { off, on }
+Switch ::= ENUMERATED { on, off, ue-id }
+Octets ::= OCTET STRING (SIZE (1..9))
+END
+)";
+
+constexpr const char* kNamesLimits = R"({"spec": {"names": {"Octets": {"macro": "MAX_OCT", "value": 9, "override": 1}}}})";
+
+struct Name {
+    const char* type;
+    const char* display;
+    const char* macro;  // nullptr: not checked
+};
+
+void expect_names(const jaq_support::Built& built, std::initializer_list<Name> rows) {
+    for (const Name& r : rows) {
+        SCOPED_TRACE(r.type);
+        const auto* d = built.find(r.type);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->display.value_or("(none)"), r.display);
+        if (r.macro) EXPECT_EQ(d->macro_display.value_or("(none)"), r.macro);
+    }
+}
+
+// Of two types or items that would share a C name, the one the naming pass
+// meets first (the lower descriptor id) keeps it.
+struct Pair {
+    const tessar::meta::CodecDesc* first;
+    const tessar::meta::CodecDesc* later;
+};
+Pair by_id(const jaq_support::Built& built, const char* a, const char* b) {
+    const auto* x = built.find(a);
+    const auto* y = built.find(b);
+    if (x == nullptr || y == nullptr) {
+        ADD_FAILURE() << a << " or " << b << " not found";
+        return {x, y};
+    }
+    return x->id < y->id ? Pair{x, y} : Pair{y, x};
+}
+
+TEST(JaqStyleNames, TypesMacrosAndLimitsOfAModule) {
+    const auto built = jaq_support::build(*jaq_support::config(kNamesLimits, "std"), kNames, "names");
+    ASSERT_EQ(built.error, "");
+    expect_names(built, {
+        {"Outer::value", "int8_t", nullptr},  // our own: Std names signed widths
+        {"Outer::count", "uint32_t", nullptr},
+        // Our own: a named bit map takes the width liborvane keeps it in.
+        {"Flags12", "uint16_t", nullptr},
+        {"Flags8", "uint8_t", nullptr},
+        // Above 32 bits liborvane keeps the bits in an array.
+        {"Flags40", "Flags40", "FLAGS40"},
+        {"E-rab-List", "ERabList", "E_RAB_LIST"},
+        {"Prio", "PRIO_UINT16", "PRIO_UINT16"},
+        {"A-Level-2", "A_LEVEL2_UINT8", nullptr},
+        {"Plain-Int", "Plain_Int", "Plain_Int"},
+        {"Mode", "Mode", "MODE"},
+    });
+
+    // Our own: a second inner type of one name takes its id.
+    const Pair inner = by_id(built, "Outer::inner", "Other::inner");
+    EXPECT_EQ(inner.first->display, "NamesInner");
+    EXPECT_EQ(inner.first->macro_display, "NAMES_INNER");
+    EXPECT_EQ(inner.later->display, "NamesInner" + std::to_string(inner.later->id));
+    // Two displays with one macro: the later macro takes the id.
+    const Pair foo = by_id(built, "FooBar", "FOOBar");
+    EXPECT_EQ(foo.first->macro_display, "FOO_BAR");
+    EXPECT_EQ(foo.later->macro_display, "FOO_BAR" + std::to_string(foo.later->id));
+    // Our own: Baz-Qux is named BazQux as well, so one of them takes its id.
+    const Pair dashed = by_id(built, "BazQux", "Baz-Qux");
+    EXPECT_EQ(dashed.first->display, "BazQux");
+    EXPECT_EQ(dashed.later->display, "BazQux" + std::to_string(dashed.later->id));
+
+    const auto& outer = *built.find("Outer");
+    EXPECT_EQ(outer.members[3].display, "ue_Id");
+    EXPECT_EQ(outer.members[3].present_display, "bitUe_IdPresent");
+    // An alternative name that an earlier CHOICE took gets the type's words.
+    const Pair choices = by_id(built, "Ch1", "Ch2");
+    const std::string later_words = choices.later->name == "Ch1" ? "CH1" : "CH2";
+    EXPECT_EQ(choices.first->members[0].macro_display, "NAMES_X_CHOSEN");
+    EXPECT_EQ(choices.later->members[0].macro_display, "NAMES_" + later_words + "_X_CHOSEN");
+    EXPECT_EQ(built.find("Ch2")->members[1].macro_display, "NAMES_CHOICE_EXTENSIONS_CHOSEN");
+    EXPECT_EQ(built.find("Ch2")->members[1].display, "choice_Extensions");
+    // Our own: enumerators share one C name space; items that an earlier
+    // type took get the later type's macro in front.
+    const Pair enums = by_id(built, "Mode", "Switch");
+    const std::string later_macro = enums.later->name == "Mode" ? "MODE_" : "SWITCH_";
+    auto plain = [](const std::string& name) { return tessar_cli::cc::upper(tessar_cli::cc::dashes_replaced(name)); };
+    for (const auto& v : enums.first->named_values) EXPECT_EQ(v.display, plain(v.name));
+    EXPECT_EQ(enums.later->named_values[0].display, later_macro + plain(enums.later->named_values[0].name));
+    EXPECT_EQ(built.find("Switch")->named_values[2].display, "UE_ID");
+    EXPECT_EQ(built.find("Octets")->limit_name, "MAX_OCT");
+    EXPECT_EQ(built.find("E-rab-List")->limit_name, "0");
+}
+
+TEST(JaqStyleNames, PlatformTypesPerStyle) {
+    struct Row {
+        const char* style;
+        const char* value;
+        const char* flags12;
+    };
+    const Row rows[] = {{"tarvo", "QVX_INT8", "QVX_UINT16"}, {"kiv", "INT8", "UINT16"}, {"std", "int8_t", "uint16_t"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.style);
+        const auto built = jaq_support::build(*jaq_support::config(kNamesLimits, r.style), kNames, "names");
+        ASSERT_EQ(built.error, "");
+        EXPECT_EQ(built.find("Outer::value")->display, r.value);
+        EXPECT_EQ(built.find("Flags12")->display, r.flags12);
+    }
+}
+
+TEST(JaqStyleNames, ExportNameShapesInnerTypesAndAlternatives) {
+    const auto built = jaq_support::build(*jaq_support::config(kNamesLimits), kNames, "x2_1ap");
+    ASSERT_EQ(built.error, "");
+    EXPECT_EQ(by_id(built, "Outer::inner", "Other::inner").first->display, "X21apInner");
+    EXPECT_EQ(built.find("Ch1")->members[1].macro_display, "X21AP_Y_CHOSEN");
+    const Pair choices = by_id(built, "Ch1", "Ch2");
+    EXPECT_EQ(choices.first->members[0].macro_display, "X21AP_X_CHOSEN");
+    EXPECT_EQ(choices.later->members[0].macro_display,
+              std::string("X21_AP_") + (choices.later->name == "Ch1" ? "CH1" : "CH2") + "_X_CHOSEN");
+}
+
+TEST(JaqStyleNames, SignedIntegerWithNamedNumbersIsFatal) {
+    const auto cfg = jaq_support::config(kNamesLimits);
+    EXPECT_DEATH(
+        {
+            ::dup2(2, 1);
+            tessar_log::set_level(tessar_log::Level::Info);
+            (void)jaq_support::build(*cfg, "M DEFINITIONS ::= BEGIN\nS ::= INTEGER { a(-1) } (-1..1)\nEND\n");
+        },
+        "\\[FATAL\\].*Only octet aligned integer can be used as enum: CodecDesc \\{.*\\^\\^\\^ ~~~~~~~~ Fatal "
+        "error! Compiling abort.");
+}
+
+}  // namespace
