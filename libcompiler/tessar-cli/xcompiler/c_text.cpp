@@ -33,6 +33,25 @@ void escape_value_node(tessar::json::Value& node) {
 
 }  // namespace
 
+std::string not_a_keyword(std::string name) {
+    // The generated headers are compiled as C11 and as C++20, so the words of
+    // both languages count (alternative operator spellings included).
+    static constexpr std::string_view kKeywords[] = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char16_t", "char32_t", "char8_t", "class", "co_await", "co_return", "co_yield", "compl", "concept",
+        "const", "const_cast", "consteval", "constexpr", "constinit", "continue", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast",
+        "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
+        "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    };
+    for (std::string_view k : kKeywords)
+        if (name == k) return name + "_";
+    return name;
+}
+
 std::string c_identifier(std::string_view text) {
     std::string out;
     out.reserve(text.size());

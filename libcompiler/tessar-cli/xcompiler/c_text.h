@@ -14,6 +14,11 @@ namespace tessar_cli::cc {
 // digits and "_" stay. "S1AP-PDU-Contents" gives "S1AP_PDU_Contents".
 std::string c_identifier(std::string_view text);
 
+// `name` with "_" appended when it is a keyword of C11 or C++20 (`long`,
+// `switch`, `class`, ...), so that a member named after one still declares
+// a field; any other name is returned unchanged.
+std::string not_a_keyword(std::string name);
+
 // Whether `piece` is one C hex escape of a byte: "\x" and two hex digits.
 bool is_byte_escape(std::string_view piece);
 

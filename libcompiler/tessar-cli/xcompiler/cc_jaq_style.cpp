@@ -6,6 +6,7 @@
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
 #include "tessar/meta/dump.h"
+#include "xcompiler/c_text.h"
 
 namespace tessar_cli::cc_jaq {
 
@@ -206,7 +207,7 @@ std::string CcJaqStyle::type_display(const CodecDesc& d) {
 std::string CcJaqStyle::value_display(const std::string& name) { return name; }
 
 std::string CcJaqStyle::member_display(const std::string&, const std::string& name, const std::string&) {
-    return dashes_replaced(name);
+    return cc::not_a_keyword(dashes_replaced(name));
 }
 
 std::string CcJaqStyle::member_present_display(const std::string&, const std::string& name, const std::string&) {

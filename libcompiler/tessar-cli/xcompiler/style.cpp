@@ -3,6 +3,7 @@
 #include "tessar-log/int128.h"
 #include "tessar-log/log.h"
 #include "xcompiler/camel_style.h"
+#include "xcompiler/c_text.h"
 
 namespace tessar_cli::cc {
 
@@ -42,7 +43,7 @@ std::string CcStyle::type_display(const CodecDesc& desc) {
 std::string CcStyle::value_display(const std::string& name) { return dashes_replaced(name); }
 
 std::string CcStyle::member_display(const std::string&, const std::string& name, const std::string&) {
-    return dashes_replaced(name);
+    return not_a_keyword(dashes_replaced(name));
 }
 
 std::string CcStyle::member_present_display(const std::string&, const std::string& name, const std::string&) {

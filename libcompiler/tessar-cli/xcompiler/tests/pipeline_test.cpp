@@ -195,6 +195,16 @@ TEST_F(Pipeline, OneIeTypeUnderTwoIds) {
     }
 }
 
+// Members named after C and C++ keywords, in a SEQUENCE and a CHOICE.
+TEST_F(Pipeline, MembersNamedAfterKeywords) {
+    generate_and_compile(R"(Keywords DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+Pick ::= CHOICE { short INTEGER (0..7), long INTEGER (0..65535), class BOOLEAN }
+Record ::= SEQUENCE { switch Pick, default BOOLEAN OPTIONAL, new OCTET STRING (SIZE (2)) }
+END
+)",
+                         EncodeMethod::Aper, "keywords");
+}
+
 // A type written in place as an object setting, with or without a
 // constraint, is taken like any other such type: the object is skipped with
 // four Warn lines that show the type as written, and the open type keeps the

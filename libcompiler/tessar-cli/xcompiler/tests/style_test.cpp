@@ -33,6 +33,12 @@ TEST(CcStyle, TypeMemberAndValueNames) {
     EXPECT_EQ(style.value_display("id-MME-UE"), "id_MME_UE");
 
     EXPECT_EQ(style.member_display("E_RAB_Item", "id-Cause", "Cause"), "id_Cause");
+    // Member names that are C or C++ keywords still name a field.
+    for (const char* k : {"long", "short", "switch", "default", "class", "new", "and"}) {
+        EXPECT_EQ(style.member_display("X", k, "T"), std::string(k) + "_") << k;
+    }
+    EXPECT_EQ(style.member_display("X", "long-Form", "T"), "long_Form");
+    EXPECT_EQ(style.member_present_display("X", "long", "T"), "bitLongPresent");
     EXPECT_EQ(style.member_present_display("E_RAB_Item", "id-Cause", "Cause"), "bitIdCausePresent");
     EXPECT_EQ(style.member_present_display("X", "protocolIEs", "P"), "bitProtocolIEsPresent");
     EXPECT_EQ(style.member_macro_display("Cause_Choice", "id-Cause", "Cause"), "CAUSE_CHOICE_ID_CAUSE");
