@@ -200,6 +200,11 @@ TEST(PerRoutines, ListsNeverWritePastTheirLimit)
     // A huge count that the input cannot back fails instead of writing.
     EXPECT_NE(c.dec(&g_HtKDescriptors[K_LISTUC], "BFFF0102", v.b, 1), 0u);
     EXPECT_EQ(hex(v.b + 2, 5), "01020304EE");
+    // IE fields beyond the limit are skipped until one cannot be read; the
+    // dropped items show in flags bit 0 also when that is the first of them.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SLCLIST], "50" + times(4, "0007400142") + "00", v.b, 1), 0u);
+    EXPECT_EQ(v.as<HtList4>().count, 4);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
 }
 
 TEST(PerRoutines, OverflowBlockFromTheListAllocator)
@@ -334,8 +339,16 @@ TEST(PerRoutines, ChoicesSequencesAndKeys)
     // SEQUENCE with key.
     ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQKEY], "1234", v.b, 1), 0u);
     EXPECT_EQ(c.ctx->key, 0x1234);
-    // Dead extension: trailing bit 1 and two protocol-extension fields skipped.
-    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADEXT], "A0" "0001" "0001" "0140010201" "00", v.b, 1), 0u);
+    // Dead extension: preamble 11 (a present, trailing bit 1), a = 0x12, b
+    // TRUE, a count of two, two protocol-extension fields skipped, flags bit 0.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADEXT], "C4A0" "0001" "0001400155" "0002400166", v.b, 1), 0u);
+    EXPECT_EQ(v.b[1], 0x12);
+    EXPECT_EQ(v.b[2], 1);
+    EXPECT_EQ(c.in.s.bitPos, 14u * 8u);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
+    // Its trailing bit 0: nothing dropped.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADEXT], "84A0", v.b, 1), 0u);
+    EXPECT_EQ(c.ctx->flags & 1, 0);
     // Not-extensible-yet meeting additions it cannot read: 10.
     EXPECT_EQ(c.dec(&g_HtKDescriptors[K_SEQNOTEXTYET], "A0", v.b, 1), ASN_ERR_NOT_IMPL);
     // SEQUENCE with three additions of which a decoder knowing two meets the
