@@ -299,10 +299,11 @@ TEST(PerRoutines, EnumeratedHonoursTheCWidth)
     uint16_t e2 = 0xFFFF;
     ASSERT_EQ(c.dec(&g_HtKDescriptors[K_ENUMUPER], "A0", &e2, 0), 0u);
     EXPECT_EQ(e2, 5u);
-    // An unknown extension index is stored as ub + 1.
+    // An unknown extension index is stored as ub + 1, with flags bit 0.
     HtColour col = 0;
     ASSERT_EQ(c.dec(&g_HtUDescriptors[HT_COLOUR], "B0", &col, 0), 0u);
     EXPECT_EQ(col, 3u);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
 }
 
 TEST(PerRoutines, RealKeepsSmallValues)
