@@ -283,8 +283,10 @@ WUQ_EXPORT void* WUQ_API(aligned_alloc)(size_t align, size_t size) {
     return p ? p : no_memory();
   }
   if (align > 4) {
+    // A request of 0 bytes is served as one granule: malloc(0) comes from the
+    // 8-byte class, whose objects are only 8-aligned.
     const size_t g = align <= 8 ? 8 : align;
-    size = (size + g - 1) & ~(g - 1);
+    size = size == 0 ? g : (size + g - 1) & ~(g - 1);
   }
   return WUQ_API(malloc)(size);
 }

@@ -48,7 +48,7 @@ extern "C" {
 #define ASN_MEM_CAN_OVER_LIMIT  0x10
 #define ASN1C_ATTR_CONSTR_FULL  0x200
 #define ASN1C_ATTR_CONSTR_EXT   0x400
-#define ASN1C_ATTR_OT_LONG      0x800 /* run-time hint: last open-type value > 127 octets */
+#define ASN1C_ATTR_OT_LONG      0x800 /* table hint: open-type values > 127 octets; never written at run time */
 #define ASN1C_ATTR_HAS_IMPORT   0x4000
 #define ASN1C_ATTR_HAS_TAG      0x8000
 #define __SCALABLE_LIST__         0

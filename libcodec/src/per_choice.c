@@ -87,9 +87,12 @@ void AsnPerDecodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx
     }
     uint32_t start = s->bitPos;
     if (index > desc->memberCount) {
-        /* An alternative this decoder does not know: blanked and skipped. */
+        /* An alternative this decoder does not know: blanked and skipped.
+         * The value keeps its number (it encodes as 9) and flags bit 0
+         * tells the caller that content was left out. */
         Asn1SecClearUnkownBytes(start, len, ctx->aligned, asn_clear_byte(ctx), s);
         AsnPerSkipBytes(s, start, len, ctx->aligned);
+        ctx->flags |= 1u;
         return;
     }
     dec_alt(desc, value, ctx, index);
@@ -127,7 +130,14 @@ void AsnPerDecodeOtChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     for (k = 0; k < desc->memberCount; k++)
         if (desc->members.ot[k].ieId == ctx->key) break;
     if (k == desc->memberCount) {
-        /* No member for the key: the contents are skipped. */
+        /* An IE this table does not know. The value holds no alternative
+         * (index 0, which encodes as 14); the IE goes to the diagnosis with
+         * the criticality read just before it, which the IE field's
+         * ENUMERATED reader left in the scratch word. Its contents are
+         * blanked and skipped. */
+        *(uint8_t *)value = 0;
+        AsnCheckUnknownPdu(ctx, ctx->key, (uint8_t)(ctx->scratch > 2u ? 3u : ctx->scratch));
+        Asn1SecClearUnkownBytes(start, len, ctx->aligned, asn_clear_byte(ctx), s);
         AsnPerSkipBytes(s, start, len, ctx->aligned);
         return;
     }

@@ -375,13 +375,13 @@ void AsnPerDecodeSlcList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         AsnPerSkipBytes(s, start, len, ctx->aligned);
     }
     ctx->ret = 0;
+    if (count > n) ctx->flags |= 1u;  /* items dropped, also when skipping them stops early */
     for (uint32_t i = n; i < count; i++) {
         AsnPerSkipIeField(desc, value, ctx);
         if (ctx->ret) {
             ctx->ret = 0;
             break;
         }
-        ctx->flags |= 1u;
     }
 }
 

@@ -125,7 +125,7 @@ void AsnPerPutOtLength(AsnBitStream *stream, uint8_t aligned, uint32_t lenPos, u
     (void)asn_put_ot_length(stream, aligned, lenPos, valueStart, end);
 }
 
-uint32_t asn_encode_open_type(AsnDescriptor *desc, void *value, AsnCtx *ctx, int zeroWhenEmpty)
+uint32_t asn_encode_open_type(const AsnDescriptor *desc, void *value, AsnCtx *ctx, int zeroWhenEmpty)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t lenPos = s->bitPos;
@@ -139,8 +139,9 @@ uint32_t asn_encode_open_type(AsnDescriptor *desc, void *value, AsnCtx *ctx, int
         if (asn_put_bits(s, start, 8, 0)) return ctx->ret = ASN_ERR_BUF_FULL;
         s->bitPos += 8;
     }
-    if ((uint64_t)s->bitPos - start + 7u >= 1024u) desc->attrs |= ASN1C_ATTR_OT_LONG;
-    else desc->attrs &= (uint16_t)~ASN1C_ATTR_OT_LONG;
+    /* The descriptor is shared by every thread that codes with the same
+     * tables, so nothing of this call is written into it: a length that
+     * outgrew (or undercut) the reservation moves the value instead. */
     uint32_t end = s->bitPos;
     return ctx->ret = asn_put_ot_length(s, ctx->aligned, lenPos, start, &end);
 }

@@ -383,7 +383,11 @@ void AsnPerDecodeEnumExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         asn_fail(desc, value, ctx, r);
         return;
     }
-    if (v > (uint64_t)desc->ub) v = (uint32_t)desc->ub + 1u;
+    if (v > (uint64_t)desc->ub) {
+        /* An item this table does not know: every one maps to ub + 1. */
+        v = (uint32_t)desc->ub + 1u;
+        ctx->flags |= 1u;
+    }
     enum_store(desc, value, ctx, v);
 }
 

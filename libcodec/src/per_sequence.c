@@ -241,6 +241,7 @@ void AsnPerDecodeSequenceDeadExt(const AsnDescriptor *desc, void *value, AsnCtx 
         asn_fail(desc, value, ctx, rc);
         return;
     }
+    ctx->flags |= 1u;  /* the protocol extensions are left out of the value */
     while (n--) {
         AsnPerSkipIeField(desc, value, ctx);
         if (ctx->ret) return;

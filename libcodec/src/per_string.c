@@ -236,12 +236,13 @@ void AsnPerDecodeCharStringRestKnownMultiFc(const AsnDescriptor *desc, void *val
         return;
     }
     uint32_t cap = desc->limit;
-    if (off) asn_write_u16(value, (uint16_t)(len < cap ? len : cap));
     uint64_t end = (uint64_t)s->bitPos + (uint64_t)b * len;
-    if (!asn_fits(s, end, 0)) {
+    /* past the input, or longer than the C array holds */
+    if (!asn_fits(s, end, 0) || len > cap) {
         asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
         return;
     }
+    if (off) asn_write_u16(value, (uint16_t)len);
     AsnBitStream d = { cap, array_at(value, off), 0 };
     r = AsnPerGetknownMultiCharStrArr(s, &d, len, b);
     s->bitPos = (uint32_t)end;

@@ -29,8 +29,9 @@ static uint32_t get_str_int(AsnBitStream *s, uint32_t *out, uint32_t n, uint32_t
         if (l > 65535) return ASN_ERR_UNSUPPORTED;
         uint64_t end = (uint64_t)s->bitPos + (uint64_t)l * unit;
         if (!asn_fits(s, end, 0)) return ASN_ERR_BUF_END;
-        uint32_t m = l * unit < n ? l * unit : n;
-        r = get_int_body(s, out, m, aligned);
+        /* The C integer holds n bits: a longer string would lose its tail. */
+        if (l * unit > n) return ASN_ERR_BUF_END;
+        r = get_int_body(s, out, l * unit, aligned);
         if (r) return r;
         s->bitPos = (uint32_t)end;
         return 0;
@@ -150,7 +151,8 @@ uint32_t AsnPerGetBitStrArr(AsnBitStream *stream, uint8_t *dst, uint32_t *bits, 
     if (r) return r;
     uint64_t end = (uint64_t)stream->bitPos + len;
     if (!asn_fits(stream, end, 0)) return ASN_ERR_DEC_RANGE;
-    uint32_t n = len < cap ? len : cap;
+    if (len > cap) return ASN_ERR_BUF_END;  /* the array would lose the tail */
+    uint32_t n = len;
     uint32_t whole = n / 8u, rest = n % 8u, v;
     const uint8_t *in = stream->buf + (stream->bitPos >> 3);
     uint32_t sh = stream->bitPos & 7u;
@@ -242,7 +244,8 @@ uint32_t AsnPerGetOctStrArr(AsnBitStream *stream, uint8_t *dst, uint32_t *count,
     if (r) return r;
     uint64_t end = (uint64_t)stream->bitPos + 8u * (uint64_t)len;
     if (!asn_fits(stream, end, 0)) return ASN_ERR_DEC_RANGE;
-    uint32_t n = len < cap ? len : cap;
+    if (len > cap) return ASN_ERR_BUF_END;  /* the array would lose the tail */
+    uint32_t n = len;
     AsnBitStream d = { n, dst, 0 };
     if (aligned == 1) r = AsnPerCopyAlignedOctets(stream, &d, n);
     else r = AsnPerCopyUnalignedOctets(stream, &d, n);
@@ -307,14 +310,15 @@ uint32_t AsnPerPutOctStrArrUc(AsnBitStream *stream, uint32_t pos, uint32_t *newP
     return 0;
 }
 
-/* Reads fragments of units of b bits into dst (capacity *count). */
+/* Reads fragments of units of b bits into dst (capacity *count); a string
+ * longer than the capacity fails rather than losing its tail. */
 static uint32_t get_fragmented(AsnBitStream *s, uint8_t *dst, uint32_t *count, uint8_t aligned, uint32_t b)
 {
     AsnBitStream d = { *count, dst, 0 };
     uint32_t l, r = asn_get_align(s, aligned);
     if (!r) r = AsnPerGetGeneralLength(s, aligned, &l);
     while (!r) {
-        if (!asn_fits(s, s->bitPos, (uint64_t)l * b)) return ASN_ERR_BUF_END;
+        if (!asn_fits(s, s->bitPos, (uint64_t)l * b) || l > d.size - d.bitPos / 8u) return ASN_ERR_BUF_END;
         if (b == 8) {
             r = aligned == 1 && (s->bitPos & 7u) == 0 ? AsnPerCopyAlignedOctets(s, &d, l)
                                                       : AsnPerCopyUnalignedOctets(s, &d, l);

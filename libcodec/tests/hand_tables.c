@@ -251,6 +251,9 @@ AsnDescriptor g_HtKDescriptors[K_COUNT] = {
       AsnPerEncodeIntUperFixed, AsnPerDecodeIntUperFixed),
     K(K_BIT8, 0x200, 65535, 0, 0, I2(1, 0), 1, NOM, 6LL, 6LL, ASN1_TYPE_BSTRING,
       AsnPerEncodeBitStringInt8Bits, AsnPerDecodeBitStringInt8Bits),
+    /* BIT STRING (SIZE (16, ...)) in a u16, as the C back end writes S1AP's EncryptionAlgorithms */
+    K(K_BIT16EXT, 0x600, 2, 0, 0, I2(2, 0), 2, NOM, 16LL, 16LL, ASN1_TYPE_BSTRING,
+      AsnPerEncodeBitStringInt16Bits, AsnPerDecodeBitStringInt16Bits),
 };
 
 uint32_t ht_descriptor_count(void)

@@ -145,24 +145,31 @@ TEST(Bits, FieldWriterAtEveryPositionAndWidth)
 
 // Bit strings in arrays and 8-bit characters are copied out of the input
 // octet by octet: the same bits at every starting shift, against a
-// bit-by-bit model; units beyond the capacity are skipped.
+// bit-by-bit model. A bit string longer than its array fails (22) without
+// moving past its bits; the character reader keeps what its record holds
+// and skips the rest (its callers compare the count with the capacity).
 TEST(Bits, ArrayReadersAtEveryShift)
 {
     std::vector<uint8_t> src(24);
     for (size_t i = 0; i < src.size(); i++) src[i] = (uint8_t)(0x5Au * (i + 3) + (i >> 1));
     auto bit = [&](uint32_t at) { return (src[at >> 3] >> (7u - (at & 7u))) & 1u; };
     for (uint32_t shift = 0; shift < 8; shift++) {
-        for (uint32_t nbits : { 1u, 7u, 8u, 13u, 32u, 64u, 100u }) {
+        for (uint32_t nbits : { 1u, 7u, 8u, 13u, 32u, 64u, 96u, 97u, 100u }) {
             // SIZE (nbits): no length field, the bits start at `shift`
             Stream s(src);
             s.s.bitPos = shift;
             uint8_t dst[16] = {};
             uint32_t cap = 96, got = cap;
+            if (nbits > cap) {
+                EXPECT_EQ(AsnPerGetBitStrArr(&s.s, dst, &got, nbits, nbits, 0, 0), ASN_ERR_BUF_END);
+                EXPECT_EQ(got, cap);
+                EXPECT_EQ(s.s.bitPos, shift);
+                continue;
+            }
             ASSERT_EQ(AsnPerGetBitStrArr(&s.s, dst, &got, nbits, nbits, 0, 0), 0u) << shift << "/" << nbits;
-            uint32_t kept = nbits < cap ? nbits : cap;
-            EXPECT_EQ(got, kept);
+            EXPECT_EQ(got, nbits);
             EXPECT_EQ(s.s.bitPos, shift + nbits);
-            for (uint32_t i = 0; i < kept; i++)
+            for (uint32_t i = 0; i < nbits; i++)
                 ASSERT_EQ((dst[i >> 3] >> (7u - (i & 7u))) & 1u, bit(shift + i)) << shift << "/" << nbits << " bit " << i;
         }
         Stream c(src);

@@ -1,5 +1,5 @@
-// The codec engine: direct and envelope paths, the 0x800 hint, light and any
-// calls, the protocol hook, value ownership, argument checks.
+// The codec engine: direct and envelope paths, the table's 0x800 hint, light
+// and any calls, the protocol hook, value ownership, argument checks.
 #include <gtest/gtest.h>
 #include "test_routines.h"
 
@@ -73,13 +73,18 @@ TEST_F(Engine, EnvelopeCarriesTheHint)
     // index 0 (ext 0, 2 bits), pad, procCode, criticality 01, pad, length 0x8080.
     EXPECT_EQ(hex(s.bytes.data(), 5), "0004408080");
     EXPECT_EQ(s.s.size, 5u + 128);
-    EXPECT_TRUE(blob.attrs & 0x800);
-    // The next one reserves two octets at once; a short value clears the bit.
+    EXPECT_EQ(blob.attrs & 0x800, 0);  // the shared table is not written
+    // A table that carries the hint reserves two octets at once; a short
+    // value moves down into one.
+    blob.attrs |= 0x800;
+    Stream u(400);
+    ASSERT_EQ(CodecPerEncode(ctx, 2, 0, &v, sizeof v, &u.s), 0u);
+    EXPECT_EQ(hex(u.bytes.data(), u.s.size), hex(s.bytes.data(), s.s.size));
     Stream t(400);
     v.n = 3;
     ASSERT_EQ(CodecPerEncode(ctx, 2, 0, &v, sizeof v, &t.s), 0u);
     EXPECT_EQ(hex(t.bytes.data(), t.s.size), "00044003111111");
-    EXPECT_FALSE(blob.attrs & 0x800);
+    EXPECT_TRUE(blob.attrs & 0x800);
 
     // Decode it back: the unknown IE of criticality ignore gives result 1 and the value.
     blob.dec = noisy_dec;

@@ -141,3 +141,52 @@ TEST(ErlangCrossCheck, FragmentsOfSixteenKUnitsDecode)
         EXPECT_EQ(dst, src);
     }
 }
+
+TEST(ErlangCrossCheck, StringsLongerThanTheirCValueFail)
+{
+    // Erlang encodes a string one unit longer than the C value holds (and one
+    // that fits exactly); our decoder refuses the first with 22 instead of
+    // keeping a truncated value, and decodes the second to Erlang's value.
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    struct Row {
+        const char *name;
+        int kind;
+        const char *asn1;
+        const char *value;
+        uint32_t code;
+    };
+    const Row rows[] = {
+        { "octuc_41_of_40", K_OCTUC, "OCTET STRING", "list_to_binary(lists:seq(1, 41))", ASN_ERR_BUF_END },
+        { "octuc_40_of_40", K_OCTUC, "OCTET STRING", "list_to_binary(lists:seq(1, 40))", 0 },
+        { "visible_41_of_40", K_KNOWNMULTI, "VisibleString", "lists:duplicate(41, $a)", ASN_ERR_BUF_END },
+        { "utf8_41_of_40", K_UTF8, "UTF8String", "list_to_binary(lists:duplicate(41, $a))", ASN_ERR_BUF_END },
+        { "bitfc_65_of_64", K_BITFC, "BIT STRING (SIZE (1..64, ...))", "<<-1:65>>", ASN_ERR_BUF_END },
+        // the 17-bit form of BIT STRING (SIZE (16, ...)) in a u16
+        { "bit16ext_17", K_BIT16EXT, "BIT STRING (SIZE (16, ...))", "<<16#ABCD:16, 1:1>>", ASN_ERR_BUF_END },
+        { "bit16ext_16", K_BIT16EXT, "BIT STRING (SIZE (16, ...))", "<<16#ABCD:16>>", 0 },
+    };
+    std::string types, body;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        std::string t = "T" + std::to_string(i);
+        types += t + " ::= " + rows[i].asn1 + "\n";
+        for (const char *mod : { "OrvA", "OrvU" }) {
+            std::string k = std::string(mod) + std::to_string(i);
+            body += "  {ok, E" + k + "} = '" + mod + "':encode('" + t + "', " + rows[i].value + "),\n";
+            body += "  io:format(\"" + k + " ~s~n\", [H(E" + k + ")]),\n";
+        }
+    }
+    ErlangRun erl;
+    auto out = erl.run(types, body);
+    Codec c;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        for (uint8_t aligned : { 1, 0 }) {
+            SCOPED_TRACE(std::string(rows[i].name) + (aligned ? " APER" : " UPER"));
+            const std::string theirs = out[(aligned ? "OrvA" : "OrvU") + std::to_string(i)];
+            ASSERT_FALSE(theirs.empty());
+            alignas(8) uint8_t value[64] = {};
+            EXPECT_EQ(c.dec(&g_HtKDescriptors[rows[i].kind], theirs, value, aligned), rows[i].code);
+            // What decodes encodes to Erlang's bytes again.
+            if (rows[i].code == 0) EXPECT_EQ(c.enc(&g_HtKDescriptors[rows[i].kind], value, aligned), theirs);
+        }
+    }
+}

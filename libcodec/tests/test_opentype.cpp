@@ -1,5 +1,6 @@
-// Open types: reservation and patching with the 0x800 hint, fragments
-// written, joined in place and restored, skipping with blanking, indexes.
+// Open types: reservation and patching with the table's 0x800 hint,
+// fragments written, joined in place and restored, skipping with blanking,
+// indexes.
 #include <gtest/gtest.h>
 #include "test_routines.h"
 
@@ -40,16 +41,24 @@ std::string rep(uint32_t n, const char *octet)
 
 TEST(OpenType, LengthReservationFollowsTheHint)
 {
-    OtFixture f(1);
-    Stream s(300);
-    // 200 octets: the value moves up one octet, two-octet length, hint set.
-    EXPECT_EQ(f.encode(s, 200), "1234" "40" "80C8" + rep(200, "AB"));
-    EXPECT_TRUE(f.desc.attrs & 0x800);
-    // 10 octets next: two octets reserved, value moves down, hint cleared.
-    EXPECT_EQ(f.encode(s, 10), "1234" "40" "0A" + rep(10, "AB"));
-    EXPECT_FALSE(f.desc.attrs & 0x800);
-    // An empty value is one zero octet.
-    EXPECT_EQ(f.encode(s, 0), "1234" "40" "0100");
+    // The table's 0x800 bit reserves two length octets, else one; a value
+    // that does not fit its reservation moves, so the bytes are the same
+    // either way. The descriptor itself is never written: every thread that
+    // codes with the same tables reads it.
+    for (uint16_t hint : { 0, 0x800 }) {
+        SCOPED_TRACE(hint);
+        OtFixture f(1);
+        f.desc.attrs |= hint;
+        const uint16_t attrs = f.desc.attrs;
+        Stream s(300);
+        EXPECT_EQ(f.encode(s, 200), "1234" "40" "80C8" + rep(200, "AB"));
+        EXPECT_EQ(f.encode(s, 10), "1234" "40" "0A" + rep(10, "AB"));
+        EXPECT_EQ(f.encode(s, 127), "1234" "40" "7F" + rep(127, "AB"));
+        EXPECT_EQ(f.encode(s, 128), "1234" "40" "8080" + rep(128, "AB"));
+        // An empty value is one zero octet.
+        EXPECT_EQ(f.encode(s, 0), "1234" "40" "0100");
+        EXPECT_EQ(f.desc.attrs, attrs);
+    }
 }
 
 TEST(OpenType, UnalignedLengthAndPadding)
@@ -61,7 +70,11 @@ TEST(OpenType, UnalignedLengthAndPadding)
     EXPECT_EQ(f.encode(s, 2, 0xFF), "1234" "40" "BF" "FF" "C0");
     std::string big = f.encode(s, 130, 0xFF);
     EXPECT_EQ(big.substr(0, 12), "123460" "20BF" "FF");   // 01 + 1000000010000010 + ...
-    EXPECT_TRUE(f.desc.attrs & 0x800);
+    EXPECT_EQ(f.desc.attrs & 0x800, 0);
+    f.desc.attrs |= 0x800;  // two octets reserved: a short value moves down
+    Stream t(300);          // (bits past the end are not written: a clean stream)
+    EXPECT_EQ(f.encode(t, 2, 0xFF), "1234" "40" "BF" "FF" "C0");
+    EXPECT_EQ(f.encode(t, 130, 0xFF), big);
 }
 
 TEST(OpenType, FragmentsWrittenJoinedAndRestored)

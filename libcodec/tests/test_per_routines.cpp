@@ -77,6 +77,7 @@ const std::vector<Row> &rows()
         { "intupermax", K_INTUPERMAX, [](Value &v) { v.as<uint32_t>() = 0xFFFFFFFE; }, "FFFFFFFE", "FFFFFFFE" },
         { "intuperfixed", K_INTUPERFIXED, [](Value &v) { v.as<uint16_t>() = 9; }, "", "" },
         { "bit8", K_BIT8, [](Value &v) { v.b[0] = 0x2D; }, "B4", "B4" },
+        { "bit16ext", K_BIT16EXT, [](Value &v) { v.as<uint16_t>() = 0xABCD; }, "55E680", "55E680" },
     };
     return r;
 }
@@ -139,11 +140,30 @@ TEST(PerRoutines, EncoderRefusals)
     EXPECT_EQ(c.enc(&g_HtKDescriptors[K_BITINT], v.b, 1, 2), "ERR12");
 }
 
+std::string times(int n, const char *octet)
+{
+    std::string s;
+    while (n-- > 0) s += octet;
+    return s;
+}
+
 TEST(PerRoutines, MalformedInput)
 {
     Codec c;
-    struct Case { const char *name; int kind; const char *in; uint8_t aligned; uint32_t code; };
+    struct Case { const char *name; int kind; std::string in; uint8_t aligned; uint32_t code; };
     const Case cases[] = {
+        // Strings longer than their C value holds fail (22) rather than
+        // losing their tail: one unit more than the capacity.
+        { "octuc_41_of_40", K_OCTUC, "29" + times(41, "00"), 1, ASN_ERR_BUF_END },
+        { "octuc_41_of_40_uper", K_OCTUC, "29" + times(41, "00"), 0, ASN_ERR_BUF_END },
+        { "utf8_41_of_40", K_UTF8, "29" + times(41, "41"), 1, ASN_ERR_BUF_END },
+        { "visible_41_of_40", K_KNOWNMULTI, "29" + times(41, "41"), 1, ASN_ERR_BUF_END },
+        { "bituc_65_of_64", K_BITUC, "41" + times(8, "FF") + "80", 1, ASN_ERR_BUF_END },
+        // extension bit 1, then a general length past the root size
+        { "bitfc_65_of_64", K_BITFC, "80" "41" + times(8, "FF") + "80", 1, ASN_ERR_BUF_END },
+        { "bitint_21_of_20", K_BITINT, "80" "15" "FFFFF8", 1, ASN_ERR_BUF_END },
+        { "bit16ext_17_of_16", K_BIT16EXT, "80" "11" "FFFF80", 1, ASN_ERR_BUF_END },
+        { "bit16ext_17_of_16_uper", K_BIT16EXT, "88" "FFFFC0", 0, ASN_ERR_BUF_END },
         { "bitfc_past_end", K_BITFC, "2C0A", 1, ASN_ERR_DEC_RANGE },
         { "octfc_past_end", K_OCTUC, "0501", 1, ASN_ERR_BUF_END },
         { "knownmulti_past_end", K_KNOWNMULTI, "0548", 1, ASN_ERR_BUF_END },
@@ -180,6 +200,11 @@ TEST(PerRoutines, ListsNeverWritePastTheirLimit)
     // A huge count that the input cannot back fails instead of writing.
     EXPECT_NE(c.dec(&g_HtKDescriptors[K_LISTUC], "BFFF0102", v.b, 1), 0u);
     EXPECT_EQ(hex(v.b + 2, 5), "01020304EE");
+    // IE fields beyond the limit are skipped until one cannot be read; the
+    // dropped items show in flags bit 0 also when that is the first of them.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SLCLIST], "50" + times(4, "0007400142") + "00", v.b, 1), 0u);
+    EXPECT_EQ(v.as<HtList4>().count, 4);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
 }
 
 TEST(PerRoutines, OverflowBlockFromTheListAllocator)
@@ -274,10 +299,11 @@ TEST(PerRoutines, EnumeratedHonoursTheCWidth)
     uint16_t e2 = 0xFFFF;
     ASSERT_EQ(c.dec(&g_HtKDescriptors[K_ENUMUPER], "A0", &e2, 0), 0u);
     EXPECT_EQ(e2, 5u);
-    // An unknown extension index is stored as ub + 1.
+    // An unknown extension index is stored as ub + 1, with flags bit 0.
     HtColour col = 0;
     ASSERT_EQ(c.dec(&g_HtUDescriptors[HT_COLOUR], "B0", &col, 0), 0u);
     EXPECT_EQ(col, 3u);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
 }
 
 TEST(PerRoutines, RealKeepsSmallValues)
@@ -297,11 +323,14 @@ TEST(PerRoutines, ChoicesSequencesAndKeys)
 {
     Codec c;
     // An extensible CHOICE meeting an alternative it does not know: 1 0 000001,
-    // an open type of one octet; skipped, the index kept.
+    // an open type of one octet; skipped, the index kept, flags bit 0 set, and
+    // the value does not encode (9) as if it held an alternative.
     HtChoice ch{};
     ASSERT_EQ(c.dec(&g_HtADescriptors[HT_CHOICE], "810180", &ch, 1), 0u);
     EXPECT_EQ(ch.choice, 4);
     EXPECT_EQ(c.in.s.bitPos, 24u);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
+    EXPECT_EQ(c.enc(&g_HtADescriptors[HT_CHOICE], &ch, 1), "ERR9");
     // Open-type CHOICE chosen by the key.
     Value v;
     c.ctx->key = 2;
@@ -311,8 +340,16 @@ TEST(PerRoutines, ChoicesSequencesAndKeys)
     // SEQUENCE with key.
     ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQKEY], "1234", v.b, 1), 0u);
     EXPECT_EQ(c.ctx->key, 0x1234);
-    // Dead extension: trailing bit 1 and two protocol-extension fields skipped.
-    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADEXT], "A0" "0001" "0001" "0140010201" "00", v.b, 1), 0u);
+    // Dead extension: preamble 11 (a present, trailing bit 1), a = 0x12, b
+    // TRUE, a count of two, two protocol-extension fields skipped, flags bit 0.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADEXT], "C4A0" "0001" "0001400155" "0002400166", v.b, 1), 0u);
+    EXPECT_EQ(v.b[1], 0x12);
+    EXPECT_EQ(v.b[2], 1);
+    EXPECT_EQ(c.in.s.bitPos, 14u * 8u);
+    EXPECT_EQ(c.ctx->flags & 1, 1);
+    // Its trailing bit 0: nothing dropped.
+    ASSERT_EQ(c.dec(&g_HtKDescriptors[K_SEQDEADEXT], "84A0", v.b, 1), 0u);
+    EXPECT_EQ(c.ctx->flags & 1, 0);
     // Not-extensible-yet meeting additions it cannot read: 10.
     EXPECT_EQ(c.dec(&g_HtKDescriptors[K_SEQNOTEXTYET], "A0", v.b, 1), ASN_ERR_NOT_IMPL);
     // SEQUENCE with three additions of which a decoder knowing two meets the
@@ -331,6 +368,39 @@ TEST(PerRoutines, ChoicesSequencesAndKeys)
     EXPECT_EQ(in.c.u.x, 3);
     // NullPduList whose input ends inside the second IE.
     EXPECT_EQ(c.dec(&g_HtKDescriptors[K_NULLPDULIST], "40000140010000", v.b, 1), 0u);
+}
+
+TEST(PerRoutines, UnknownIeOfAnOpenTypeChoice)
+{
+    // The key names no member: the value holds no alternative (index 0, which
+    // does not encode), the contents are skipped (and blanked on request), and
+    // the IE goes to the diagnosis with the criticality that the IE field's
+    // ENUMERATED reader left in the scratch word.
+    struct Case { uint32_t criticality; uint8_t level; uint8_t recorded; };
+    const Case cases[] = { { 0, 9, 0 }, { 1, 2, 1 }, { 2, 3, 2 }, { 7, 10, 2 } };
+    Codec c;
+    uint8_t clear = 1;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.criticality);
+        c.ctx->diag.level = 0;
+        c.ctx->diag.ieCount = 0;
+        c.ctx->key = 9;
+        c.ctx->scratch = k.criticality;
+        c.ctx->clearUnknown = &clear;
+        Value v;
+        memset(v.b, 0xEE, sizeof v.b);
+        ASSERT_EQ(c.dec(&g_HtKDescriptors[K_OTCHOICE], "02ABCD" "55", v.b, 1), 0u);
+        c.ctx->clearUnknown = nullptr;
+        EXPECT_EQ(v.b[0], 0);
+        EXPECT_EQ(v.b[1], 0xEE);
+        EXPECT_EQ(c.in.s.bitPos, 24u);
+        EXPECT_EQ(hex(c.in.bytes.data(), 4), "027E7E55");
+        EXPECT_EQ(c.ctx->diag.level, k.level);
+        ASSERT_EQ(c.ctx->diag.ieCount, 1);
+        EXPECT_EQ(c.ctx->diag.ies[0].ieId, 9);
+        EXPECT_EQ(c.ctx->diag.ies[0].criticality, k.recorded);
+        EXPECT_EQ(c.enc(&g_HtKDescriptors[K_OTCHOICE], v.b, 1), "ERR14");
+    }
 }
 
 TEST(PerRoutines, OpenTypeChoiceRoundTripsInBothVariants)
@@ -511,18 +581,24 @@ TEST(PerStringBodies, FragmentedOctetStrings)
             EXPECT_EQ(hex(&s.bytes[16385], 2), "8E20");
             EXPECT_EQ(s.s.bitPos, (1u + 16384 + 2 + 3616) * 8);
         }
-        for (uint32_t cap : { n, 100u }) {
+        // The whole string fits; one octet less of room, in the first or
+        // in the last fragment, fails instead of losing the tail.
+        for (uint32_t cap : { n, n - 1, 100u }) {
             std::vector<uint8_t> dst(cap);
             uint32_t count = cap;
             Stream in(s.bytes);
             in.s.size = s.s.bitPos / 8;
+            if (cap < n) {
+                EXPECT_EQ(AsnPerGetOctStrArrUc(&in.s, dst.data(), &count, 1), ASN_ERR_BUF_END) << cap;
+                continue;
+            }
             ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, dst.data(), &count, 1), 0u);
             EXPECT_EQ(count, cap);
             EXPECT_EQ(0, memcmp(dst.data(), src.data(), cap));
             EXPECT_EQ(in.s.bitPos, s.s.bitPos);
         }
     }
-    // 300 octets into a capacity of 100: 100 stored, position after all 300.
+    // 300 octets into a capacity of 100 fail (22): the value would lose 200.
     std::vector<uint8_t> src(300, 0x5A);
     for (uint8_t aligned : { 1, 0 }) {
         Stream s(310);
@@ -530,8 +606,12 @@ TEST(PerStringBodies, FragmentedOctetStrings)
         uint8_t dst[100];
         uint32_t count = 100;
         Stream in(s.bytes);
-        ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, dst, &count, aligned), 0u);
-        EXPECT_EQ(count, 100u);
+        EXPECT_EQ(AsnPerGetOctStrArrUc(&in.s, dst, &count, aligned), ASN_ERR_BUF_END);
+        in.s.bitPos = 0;
+        uint8_t whole[300];
+        count = 300;
+        ASSERT_EQ(AsnPerGetOctStrArrUc(&in.s, whole, &count, aligned), 0u);
+        EXPECT_EQ(count, 300u);
         EXPECT_EQ(in.s.bitPos, s.s.bitPos);
         EXPECT_EQ(AsnPerGetOctStrArrUc(&in.s, nullptr, &count, aligned), ASN_ERR_LENGTH);
     }

@@ -75,10 +75,32 @@ std::string detect(std::string_view bytes) {
     return name;
 }
 
-Decoded decode(std::string_view bytes) {
-    if (is_utf8(bytes)) return Decoded{std::string(bytes), {}};
+std::optional<ByteOrderMark> byte_order_mark(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    // UTF-32LE before UTF-16LE: its mark begins with the other's.
+    static constexpr struct {
+        std::string_view mark;
+        std::string_view label;
+    } kMarks[] = {
+        {"\xEF\xBB\xBF"sv, "UTF-8"},     {"\xFF\xFE\0\0"sv, "UTF-32LE"}, {"\0\0\xFE\xFF"sv, "UTF-32BE"},
+        {"\xFF\xFE"sv, "UTF-16LE"}, {"\xFE\xFF"sv, "UTF-16BE"},
+    };
+    for (const auto& m : kMarks) {
+        if (bytes.substr(0, m.mark.size()) == m.mark) return ByteOrderMark{m.label, m.mark.size()};
+    }
+    return std::nullopt;
+}
 
-    const std::string label = detect(bytes);
+Decoded decode(std::string_view bytes) {
+    // A byte-order mark names the encoding and is no part of the text.
+    std::string label;
+    if (const auto mark = byte_order_mark(bytes)) {
+        bytes.remove_prefix(mark->length);
+        label = mark->label;
+    }
+    if ((label.empty() || label == "UTF-8") && is_utf8(bytes)) return Decoded{std::string(bytes), {}};
+
+    if (label.empty() || label == "UTF-8") label = detect(bytes);
     if (label.empty()) return Decoded{{}, kEncodeFailed};
 
     UErrorCode status = U_ZERO_ERROR;

@@ -1,6 +1,8 @@
 // Character-set detection and decoding of ASN.1 input files.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,19 @@ bool is_utf8(std::string_view bytes);
 // content finds, or an empty text when nothing matches.
 std::string detect(std::string_view bytes);
 
-// Well-formed UTF-8 is returned unchanged. Anything else is run through the
-// detector and converted from the detected set; malformed byte sequences are
-// dropped, not replaced.
+// The encoding that a byte-order mark at the start of `bytes` names (an ICU
+// converter name: "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE")
+// and the mark's length in bytes, or none.
+struct ByteOrderMark {
+    std::string_view label;
+    std::size_t length;
+};
+std::optional<ByteOrderMark> byte_order_mark(std::string_view bytes);
+
+// A byte-order mark is dropped and names the encoding of the rest. Well-formed
+// UTF-8 is returned unchanged. Anything else is run through the detector and
+// converted from the detected set; malformed byte sequences are dropped, not
+// replaced.
 Decoded decode(std::string_view bytes);
 
 }  // namespace tessar_cli::charset

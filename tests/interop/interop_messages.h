@@ -36,6 +36,11 @@ typedef struct InteropSuite {
 extern const InteropSuite g_interopRrc;
 extern const InteropSuite g_interopS1ap;
 
+/* The protocol IEs of a decoded S1AP InitialUEMessage as the C value holds
+ * them: up to `max` ids and value indexes (0: no alternative); returns the
+ * IE count. */
+uint32_t InteropS1apInitialUeIes(const void *value, uint16_t *ids, uint8_t *choices, uint32_t max);
+
 #ifdef __cplusplus
 }
 #endif

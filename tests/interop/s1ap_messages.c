@@ -290,6 +290,16 @@ static void fill_e_rab_setup_request(void *value)
     b->nAS_PDU.item[1] = 0x00;
 }
 
+uint32_t InteropS1apInitialUeIes(const void *value, uint16_t *ids, uint8_t *choices, uint32_t max)
+{
+    const InitialUEMessage *m = value;
+    for (uint32_t i = 0; i < m->protocolIEs.cnt && i < max; i++) {
+        ids[i] = m->protocolIEs.item[i].id;
+        choices[i] = m->protocolIEs.item[i].value.choice;
+    }
+    return m->protocolIEs.cnt;
+}
+
 #define S1AP_DESC(name) (&g_s1ap_14_4_0Descriptors[CODEC_IDX_S1AP_14_4_0_##name])
 
 /* procedure code, message type (0 initiating, 1 successful outcome), criticality */

@@ -126,6 +126,92 @@ TEST_P(MainRoad, BytesAndValuesMatchErlang)
     }
 }
 
+#ifdef TESSAR_INTEROP_S1AP
+// S1AP InitialUEMessages that Erlang writes and whose content our value
+// cannot hold whole. A NAS-PDU one octet longer than its C array fails (22)
+// instead of losing its tail. An IE that the object set does not know is
+// skipped: the C value keeps it as an item without alternative (index 0,
+// which does not encode: 14) and the diagnosis records it, so the envelope
+// decode gives 1 at the level of its criticality (2 ignore, 9 reject).
+TEST(MainRoadLostContent, S1apInitialUeMessages)
+{
+    if (!tessar_interop::erlang_available()) GTEST_SKIP() << "erl/escript not found: install erlang-base and erlang-asn1";
+    const InteropSuite *suite = &g_interopS1ap;
+    const InteropMessage *msg = nullptr;
+    for (size_t i = 0; i < suite->count; ++i)
+        if (std::strcmp(suite->messages[i].name, "s1ap-initial-ue-message") == 0) msg = &suite->messages[i];
+    ASSERT_NE(msg, nullptr);
+    const std::string first = "#{id => 8, criticality => reject, value => 1}";
+    const std::string last = "#{id => 134, criticality => ignore, value => 'mo-Signalling'}";
+    auto nas = [](int octets) {
+        return "#{id => 26, criticality => reject, value => <<16#27:" + std::to_string(8 * octets) + ">>}";
+    };
+    auto unknown = [](const char *criticality) {
+        return std::string("#{id => 999, criticality => ") + criticality +
+               ", value => {asn1_OPENTYPE, <<16#30, 16#31>>}}";
+    };
+    struct Row {
+        const char *name;
+        std::string ie;          // the IE between the first and the last
+        uint32_t code;           // of the envelope decode
+        uint8_t level;           // diagnosis level
+        int recorded;            // criticality recorded for IE 999, -1: no record
+    };
+    const Row rows[] = {
+        { "nas-pdu-255-of-255", nas(255), 0, 0, -1 },
+        { "nas-pdu-256-of-255", nas(256), ASN_ERR_BUF_END, 10, -1 },
+        { "unknown-ie-ignore", unknown("ignore"), ASN_ERR_FAIL, 2, 1 },
+        { "unknown-ie-reject", unknown("reject"), ASN_ERR_FAIL, 9, 0 },
+    };
+    tessar_interop::ErlangReference ref(fs::path(TESSAR_CORPUS_DIR) / suite->corpus, suite->codec);
+    ASSERT_EQ(ref.prepare(), "");
+    std::vector<std::string> requests;
+    for (const Row &r : rows)
+        requests.push_back(tessar_interop::ErlangReference::encode_request(
+            "S1AP-PDU", "{initiatingMessage, #{procedureCode => 12, criticality => ignore, value => "
+                        "#{protocolIEs => [" + first + ", " + r.ie + ", " + last + "]}}}"));
+    auto answers = ref.run(requests);
+    AsnCtx *ctx = InteropCreate(suite);
+    ASSERT_NE(ctx, nullptr);
+    CodecRegAllocator(ctx, suite->protocol->protocolId, poisoned_alloc, AsnFreeBuffer);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(answers[i].ok) << answers[i].text;
+        std::vector<uint8_t> in = unhex(answers[i].text);
+        void *decoded = nullptr;
+        uint16_t index = 0;
+        EXPECT_EQ(InteropDecode(ctx, suite, msg, in.data(), (uint32_t)in.size(), &decoded, &index), r.code);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(ctx->diag.level, r.level);
+        bool recorded = false;
+        for (uint32_t k = 0; k < ctx->diag.ieCount; ++k)
+            if (ctx->diag.ies[k].ieId == 999) {
+                recorded = true;
+                EXPECT_EQ(ctx->diag.ies[k].criticality, r.recorded);
+            }
+        EXPECT_EQ(recorded, r.recorded >= 0);
+        if (r.code != ASN_ERR_BUF_END) {
+            uint16_t ids[4] = {};
+            uint8_t choices[4] = {};
+            ASSERT_EQ(InteropS1apInitialUeIes(decoded, ids, choices, 4), 3u);
+            EXPECT_EQ(ids[0], 8);
+            EXPECT_EQ(ids[2], 134);
+            EXPECT_NE(choices[0], 0);
+            EXPECT_NE(choices[2], 0);
+            EXPECT_EQ(choices[1] == 0, r.recorded >= 0);
+            std::vector<uint8_t> out(1024);
+            uint32_t len = 0;
+            EXPECT_EQ(InteropEncode(ctx, suite, msg, decoded, out.data(), (uint32_t)out.size(), &len),
+                      r.recorded >= 0 ? ASN_ERR_UNSUPPORTED : 0u);
+            if (r.recorded < 0) EXPECT_EQ(hex(out.data(), len), answers[i].text);
+        }
+        InteropFree(ctx, suite, decoded);
+    }
+    CodecDestroy(ctx);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Messages, MainRoad, ::testing::ValuesIn(kNames), [](const auto &info) {
     std::string n = info.param;
     for (char &c : n)

@@ -108,14 +108,23 @@ TEST(MallocMt, ShortLivedThreadsReturnTheirCaches) {
 }
 
 TEST(MallocMt, AlignedAllocAlignments) {
+  // Blocks of malloc(0) freed first: the cache of the 8-byte class then hands
+  // out neighbours at every multiple of 8, and no zero-byte aligned request
+  // may come from there.
+  std::vector<void*> zeros;
+  for (int i = 0; i < 16; i++) zeros.push_back(wuq_malloc(0));
+  for (void* p : zeros) wuq_free(p);
   for (size_t align = 1; align <= (1u << 22); align *= 2) {
-    for (size_t n : {size_t{1}, size_t{24}, size_t{100}, size_t{4096}, size_t{40000}, size_t{300000}}) {
-      void* p = wuq_aligned_alloc(align, n);
-      ASSERT_NE(p, nullptr) << align << " " << n;
-      EXPECT_EQ((uintptr_t)p % align, 0u) << align << " " << n;
-      EXPECT_GE(wuq_malloc_usable_size(p), n);
-      memset(p, 0x5a, n);
-      wuq_free(p);
+    for (size_t n : {size_t{0}, size_t{1}, size_t{24}, size_t{100}, size_t{4096}, size_t{40000}, size_t{300000}}) {
+      void* held[4];
+      for (void*& p : held) {
+        p = wuq_aligned_alloc(align, n);
+        ASSERT_NE(p, nullptr) << align << " " << n;
+        EXPECT_EQ((uintptr_t)p % align, 0u) << align << " " << n;
+        EXPECT_GE(wuq_malloc_usable_size(p), n);
+        memset(p, 0x5a, n);
+      }
+      for (void* p : held) wuq_free(p);
     }
   }
 }

@@ -19,6 +19,8 @@ static int failures;
     }                                                                 \
   } while (0)
 
+#include "aligned_calls.h"
+
 int main(void) {
   volatile size_t huge = SIZE_MAX; /* keeps the compiler from judging the calls */
   const char* (*props)(void) = (const char* (*)(void))dlsym(RTLD_DEFAULT, "wuqmalloc_get_properties");
@@ -62,6 +64,7 @@ int main(void) {
   CHECK(al != NULL && ((uintptr_t)al & 255) == 0);
   CHECK(malloc_usable_size(al) >= 1000);
   free(al);
+  CHECK(aligned_calls_misaligned() == 0);
 
   unsigned char* z = calloc(1000, 1000);
   for (int i = 0; i < 1000000; i += 999) CHECK(z[i] == 0);

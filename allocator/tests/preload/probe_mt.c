@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "aligned_calls.h"
+
 static int bad;
 
 static void* work(void* arg) {
@@ -41,8 +43,9 @@ int main(void) {
   waitpid(pid, &status, 0);
   for (int i = 0; i < 8; i++) pthread_join(t[i], NULL);
   void* a = aligned_alloc(4096, 100);
-  if (bad || status != 0 || ((uintptr_t)a & 4095)) {
-    printf("probe: %d wrong blocks, child status %d\n", bad, status);
+  const int misaligned = aligned_calls_misaligned();
+  if (bad || status != 0 || ((uintptr_t)a & 4095) || misaligned) {
+    printf("probe: %d wrong blocks, child status %d, %d misaligned\n", bad, status, misaligned);
     return 1;
   }
   free(a);

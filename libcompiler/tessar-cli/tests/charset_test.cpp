@@ -46,6 +46,34 @@ TEST(Charset, ValidUtf8IsTakenAsIs) {
     }
 }
 
+TEST(Charset, AByteOrderMarkNamesTheEncodingAndIsDropped) {
+    struct Case {
+        const char* encoding;  // iconv's name, without a mark of its own
+        const char* mark;
+        std::size_t mark_length;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF", 3},        {"UTF-16LE", "\xFF\xFE", 2},         {"UTF-16BE", "\xFE\xFF", 2},
+        {"UTF-32LE", "\xFF\xFE\0\0", 4},    {"UTF-32BE", "\0\0\xFE\xFF", 4},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& text : {std::string("A ::= INTEGER\n"), kChineseModule, kFrenchModule}) {
+            SCOPED_TRACE(std::string(c.encoding) + ": " + text.substr(0, 20));
+            const std::string body = convert_with_libc(text, c.encoding);
+            ASSERT_FALSE(body.empty());
+            const std::string bytes = std::string(c.mark, c.mark_length) + body;
+            const auto mark = tessar_cli::charset::byte_order_mark(bytes);
+            ASSERT_TRUE(mark.has_value());
+            EXPECT_EQ(mark->label, c.encoding);
+            EXPECT_EQ(mark->length, c.mark_length);
+            const auto d = tessar_cli::charset::decode(bytes);
+            ASSERT_TRUE(d.ok()) << d.failure;
+            EXPECT_EQ(d.text, text);
+        }
+    }
+    EXPECT_FALSE(tessar_cli::charset::byte_order_mark("A ::= INTEGER\n").has_value());
+}
+
 TEST(Charset, Gb18030IsDetectedAndConverted) {
     const std::string bytes = convert_with_libc(kChineseModule, "GB18030");
     ASSERT_FALSE(bytes.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,8 +117,8 @@ TEST(RunEndToEnd, DebugWritesTheTokenTree) {
     EXPECT_NE(dump.find("ModuleDefinition"), std::string::npos);
 }
 
-std::string to_gb18030(const std::string& utf8) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
+std::string from_utf8(const std::string& utf8, const char* to) {
+    iconv_t cd = iconv_open(to, "UTF-8");
     std::string out(utf8.size() * 4, '\0');
     char* in = const_cast<char*>(utf8.data());
     size_t inleft = utf8.size(), oleft = out.size();
@@ -130,11 +131,44 @@ std::string to_gb18030(const std::string& utf8) {
 
 TEST(RunEndToEnd, Gb18030InputIsDecodedBeforeParsing) {
     TempDir dir;
-    write_file(dir / "gb.asn", to_gb18030(kModule));
+    write_file(dir / "gb.asn", from_utf8(kModule, "GB18030"));
     run_cli({"-i", "gb.asn", "-m", "aper", "-D", "cc"}, dir.path());
     const std::string dump = read_file(dir / "exports" / "gb" / "debug.syntax.parsed.txt");
     ASSERT_EQ(dump.rfind("Ok(", 0), 0u) << dump.substr(0, 200);
     EXPECT_NE(dump.find("测试模块"), std::string::npos);  // the input text, now UTF-8
+}
+
+TEST(RunEndToEnd, AByteOrderMarkCompilesLikeTheTextWithoutIt) {
+    // The same module without a mark and behind the UTF-8, UTF-16LE and
+    // UTF-16BE marks: the same token tree (spans included) and the same files.
+    struct Variant {
+        const char* name;
+        const char* encoding;
+        std::string mark;
+    };
+    const Variant variants[] = {
+        {"plain", "UTF-8", ""},
+        {"utf8", "UTF-8", "\xEF\xBB\xBF"},
+        {"utf16le", "UTF-16LE", "\xFF\xFE"},
+        {"utf16be", "UTF-16BE", "\xFE\xFF"},
+    };
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> plain;  // file name, content
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const fs::path work = dir / v.name;
+        fs::create_directories(work);
+        write_file(work / "m.asn", v.mark + from_utf8(kModule, v.encoding));
+        const auto r = run_cli({"-i", "m.asn", "-m", "aper", "-D", "cc"}, work);
+        ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& e : fs::directory_iterator(work / "exports" / "m"))
+            files.emplace_back(e.path().filename().string(), read_file(e.path()));
+        std::sort(files.begin(), files.end());
+        ASSERT_GE(files.size(), 2u);
+        if (plain.empty()) plain = files;
+        else EXPECT_EQ(files, plain);
+    }
 }
 
 }  // namespace

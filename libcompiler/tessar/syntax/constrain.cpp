@@ -1,5 +1,7 @@
 #include "tessar/syntax/constrain.h"
 
+#include <algorithm>
+
 #include "tessar/syntax/builtin/objectsetchoice.h"
 #include "tessar/syntax/objectdef.h"
 
@@ -12,6 +14,7 @@ void debug_fmt(tessar_log::DebugWriter& w, const Bound& v) {
     case Bound::Kind::Numeric: w.begin_tuple("Numeric"); w.element(v.value); break;
     case Bound::Kind::Name: w.begin_tuple("Name"); w.element(v.text); break;
     case Bound::Kind::MinMax: w.begin_tuple("MinMax"); w.element(v.text); break;
+    case Bound::Kind::String: w.begin_tuple("String"); w.element(v.text); break;
     }
     w.end_tuple();
 }
@@ -27,6 +30,9 @@ namespace constrain {
 
 Res<Bound> parse_bound_text(std::string_view s) {
     if (s == "MIN" || s == "MAX") return Bound::min_max(std::string(s));
+    // A quoted text is a character string value, read as such values are:
+    // the octets between the quotes, no escapes.
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return Bound::string(std::string(s.substr(1, s.size() - 2)));
     if (s.size() >= 2 && s[0] == '0' && s[1] == 'x') {
         auto v = parse_radix(s.substr(2), 16);
         if (!v) return Err{Error::ParseInt(v.error())};
@@ -153,14 +159,31 @@ Res<Constraint> parse_general(const Token& token) {
     return c;
 }
 
+namespace {
+
+// A range of character string values: a value constraint of a string type,
+// which PER does not see (X.691 makes only SIZE and FROM of strings
+// visible). It gives the node no bound: the node's bounds are numbers, a
+// string type's being its size.
+bool is_string_range(const BoundPair& p) {
+    return p.lower.kind == Bound::Kind::String || p.upper.kind == Bound::Kind::String;
+}
+
+}  // namespace
+
 std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const ModuleIndexes& indexes) {
-    if (c.root.empty() && c.additions.empty()) return std::nullopt;
+    std::vector<const BoundPair*> root;
+    for (const auto& p : c.root)
+        if (!is_string_range(p)) root.push_back(&p);
+    const bool additions =
+        std::any_of(c.additions.begin(), c.additions.end(), [](const BoundPair& p) { return !is_string_range(p); });
+    if (root.empty() && !additions) return std::nullopt;
     node::TypeNodeSubtypeCstr s;
     i128 lo_min = kI128Max;
     i128 hi_max = kI128Min;
-    for (const auto& p : c.root) {
-        if (p.lower.kind == Bound::Kind::Numeric && p.lower.value < lo_min) lo_min = p.lower.value;
-        if (p.upper.kind == Bound::Kind::Numeric && p.upper.value > hi_max) hi_max = p.upper.value;
+    for (const BoundPair* p : root) {
+        if (p->lower.kind == Bound::Kind::Numeric && p->lower.value < lo_min) lo_min = p->lower.value;
+        if (p->upper.kind == Bound::Kind::Numeric && p->upper.value > hi_max) hi_max = p->upper.value;
     }
     auto pick = [&](const Bound* b, i128 running) -> std::optional<node::TypeNodeValue> {
         node::TypeNodeValue v;
@@ -172,11 +195,12 @@ std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const
             if (!r) return std::nullopt;
             return std::move(*r);
         }
-        case Bound::Kind::MinMax: return v;
+        case Bound::Kind::MinMax:
+        case Bound::Kind::String: return v;
         }
         return v;
     };
-    const BoundPair* last = c.root.empty() ? nullptr : &c.root.back();
+    const BoundPair* last = root.empty() ? nullptr : root.back();
     auto lb = pick(last ? &last->lower : nullptr, lo_min);
     if (!lb) return std::nullopt;
     auto ub = pick(last ? &last->upper : nullptr, hi_max);
@@ -184,7 +208,7 @@ std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const
     s.lb = std::move(*lb);
     s.ub = std::move(*ub);
     s.extensible = c.extensible;
-    s.has_additions = !c.additions.empty();
+    s.has_additions = additions;
     s.import = (s.lb.name && !s.lb.number) || (s.ub.name && !s.ub.number);
     return s;
 }

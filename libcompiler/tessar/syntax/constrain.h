@@ -19,14 +19,17 @@ struct ModuleIndexes;
 
 // One end of a range as written.
 struct Bound {
-    enum class Kind : std::uint8_t { Numeric, Name, MinMax };
+    enum class Kind : std::uint8_t { Numeric, Name, MinMax, String };
     Kind kind = Kind::MinMax;
     i128 value = 0;    // Numeric
-    std::string text;  // Name: a value name or an IMPORT clause; MinMax: "MIN" or "MAX"
+    // Name: a value name or an IMPORT clause; MinMax: "MIN" or "MAX";
+    // String: a character string value, the octets between its double quotes.
+    std::string text;
 
     static Bound numeric(i128 v) { return Bound{Kind::Numeric, v, {}}; }
     static Bound name(std::string t) { return Bound{Kind::Name, 0, std::move(t)}; }
     static Bound min_max(std::string t) { return Bound{Kind::MinMax, 0, std::move(t)}; }
+    static Bound string(std::string t) { return Bound{Kind::String, 0, std::move(t)}; }
 
     bool operator==(const Bound&) const = default;
 };

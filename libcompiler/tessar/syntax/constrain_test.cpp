@@ -50,6 +50,11 @@ TEST(Constraint, RangesTable) {
         {"T ::= UTF8String (SIZE (1..8))", "none"},
         {"T ::= GeneralString (SIZE (1..8))", "none"},
         {"T ::= INTEGER (0..missing)", "none"},
+        // Character string values set no bound (PER does not see them), also
+        // next to a numeric range and behind an extension marker.
+        {"T ::= IA5String (\"abc\" | \"def\")", "none"},
+        {"T ::= IA5String (\"a\"..\"z\", ...)", "none"},
+        {"T ::= INTEGER (1..10 | \"x\")", "1..10"},
     };
     for (const auto& c : cases) EXPECT_EQ(range_of(c.body), c.range) << c.body;
 }
@@ -64,6 +69,7 @@ TEST(Constraint, Bounds) {
         {"42", "Numeric(42)"},          {"-0x10", "Numeric(-16)"},
         {"0x1F", "Numeric(31)"},        {"maxLen", "Name(\"maxLen\")"},
         {"IMPORT(x)", "Name(\"IMPORT(x)\")"},
+        {"\"abc\"", "String(\"abc\")"},  {"\"\"", "String(\"\")"},
     };
     for (const auto& c : cases) {
         auto b = constrain::parse_bound_text(c.text);
@@ -81,6 +87,32 @@ TEST(Constraint, UnknownBoundNameIsLoggedAtSpawning) {
     std::string log = logged([&] { s = spawn_all(set); });
     EXPECT_FALSE(s.get("T")->sub.builtin()->constraint.subtype_cstr.has_value());
     EXPECT_TRUE(contains(log, "SyntaxValueNotFound(\"missing\")")) << log;
+}
+
+TEST(Constraint, QuotedValuesAreStringValues) {
+    // Every quoted value and endpoint that the grammar takes reaches the
+    // constraint as a string value; none is looked up as a value name.
+    auto set = build(module("T ::= IA5String (\"abc\" | \"def\")\n"
+                            "U ::= PrintableString (\"a\"..\"z\" | \"0\"..\"9\", ...)"));
+    std::string log = logged([&] { (void)spawn_all(set); });
+    EXPECT_EQ(log, "");
+    struct Case {
+        const char* type;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"T", "[BoundPair { lower: String(\"abc\"), upper: String(\"abc\") }, "
+              "BoundPair { lower: String(\"def\"), upper: String(\"def\") }]"},
+        {"U", "[BoundPair { lower: String(\"a\"), upper: String(\"z\") }, "
+              "BoundPair { lower: String(\"0\"), upper: String(\"9\") }]"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& t : set.merged.types) {
+            if (t.name != c.type) continue;
+            ASSERT_TRUE(t.def->constraint.has_value()) << c.type;
+            EXPECT_EQ(tessar_log::debug_text(t.def->constraint->root), c.root) << c.type;
+        }
+    }
 }
 
 TEST(Constraint, GeneralConstraints) {
