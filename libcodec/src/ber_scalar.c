@@ -143,7 +143,7 @@ static void dec_integer(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
                         uint32_t maxOctets, uint32_t tooLong)
 {
     uint32_t len, w = desc->info.raw.first;
-    uint64_t v;
+    uint64_t v = 0;
     if (asn_ber_dec_head(desc, value, ctx, uni, &len)) return;
     if (!width_ok(w)) {
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
