@@ -50,13 +50,6 @@ std::string first_upper(std::string text) {
     return text;
 }
 
-// `wanted`, or with "_2", "_3", ... appended: the first that `taken` lacks.
-std::string first_free(const std::set<std::string>& taken, const std::string& wanted) {
-    std::string name = wanted;
-    for (int n = 2; taken.count(name); ++n) name = wanted + "_" + std::to_string(n);
-    return name;
-}
-
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -100,7 +93,24 @@ RustStyle::RustStyle(LimitNames names, camel_style::Abbreviations long_table, ca
     : c_style_(std::move(names)),
       long_table_(std::move(long_table)),
       short_table_(std::move(short_table)),
-      prefix_(std::move(prefix)) {}
+      prefix_(std::move(prefix)) {
+    // A Rust keyword: no enumeration variant can be called so.
+    file_names_.taken.insert("Self");
+}
+
+template <class Free>
+std::string RustStyle::unique(Scope& scope, const std::string& key, const std::string& wanted, Free free) {
+    if (auto it = scope.given.find(key); it != scope.given.end()) return it->second;
+    std::string name = wanted;
+    for (int n = 2; scope.taken.count(name) || !free(name); ++n) name = wanted + "_" + std::to_string(n);
+    scope.taken.insert(name);
+    scope.given.emplace(key, name);
+    return name;
+}
+
+std::string RustStyle::unique(Scope& scope, const std::string& key, const std::string& wanted) {
+    return unique(scope, key, wanted, [](const std::string&) { return true; });
+}
 
 std::vector<std::string> RustStyle::abbreviate_words(std::string_view text) const {
     std::vector<std::string> pieces;
@@ -127,53 +137,53 @@ std::string RustStyle::type_words(const CodecDesc& desc, const std::vector<const
     return joined(words);
 }
 
-std::string RustStyle::unique_type_name(const std::string& key, const std::string& wanted) {
-    if (auto it = type_names_.find(key); it != type_names_.end()) return it->second;
-    std::string name = first_free(taken_type_names_, wanted);
-    taken_type_names_.insert(name);
-    type_names_.emplace(key, name);
-    return name;
-}
-
+// Names are keyed by what they name; ASN.1 names hold no blank.
 std::string RustStyle::type_display(const CodecDesc& desc) {
-    return unique_type_name("type " + desc.name, rust_case::pascal(type_words(desc, kind_suffix(desc.info))));
+    const std::string name = unique(file_names_, "type " + desc.name,
+                                    rust_case::pascal(type_words(desc, kind_suffix(desc.info))),
+                                    [this](const std::string& n) { return type_macros_.count(upper(n)) == 0; });
+    type_macros_.insert(upper(name));
+    return name;
 }
 
 std::string RustStyle::value_display(const std::string& name) { return replaced(name, "-", "_"); }
 
-std::string RustStyle::member_display(const std::string&, const std::string& name, const std::string&) {
-    return rust_case::snake(joined(abbreviate_words(replaced(first_upper(name), "-", "_"))));
+std::string RustStyle::member_display(const std::string& type_display, const std::string& name,
+                                      const std::string&) {
+    return unique(member_names_[type_display], "member " + name,
+                  rust_case::snake(joined(abbreviate_words(replaced(first_upper(name), "-", "_")))));
 }
 
 std::string RustStyle::member_present_display(const std::string& type_display, const std::string& name,
                                               const std::string& refname) {
-    return c_style_.member_present_display(type_display, name, refname);
+    return unique(member_names_[type_display], "present " + name,
+                  c_style_.member_present_display(type_display, name, refname));
 }
 
 std::string RustStyle::type_macro_display(const CodecDesc& desc) { return upper(type_display(desc)); }
 
-std::string RustStyle::member_macro_display(const std::string&, const std::string& name, const std::string&) {
+std::string RustStyle::member_macro_display(const std::string& type_display, const std::string& name,
+                                           const std::string&) {
     const std::string text = first_upper(name);
-    if (text.find('-') == std::string::npos) return rust_case::pascal(text);
     // Lower-casing the whole text lower-cases every "_"-separated piece.
-    return rust_case::pascal(lower(replaced(replaced(text, "-", "_"), "::", "_")));
+    const std::string wanted = text.find('-') == std::string::npos
+                                   ? rust_case::pascal(text)
+                                   : rust_case::pascal(lower(replaced(replaced(text, "-", "_"), "::", "_")));
+    return unique(file_names_, "macro " + type_display + " " + name, wanted);
 }
 
-void RustStyle::named_value_displays(const std::string&, std::vector<CodecNamedValue>& values) {
-    std::set<std::string> taken;
+void RustStyle::named_value_displays(const std::string& type_display, std::vector<CodecNamedValue>& values) {
     for (CodecNamedValue& v : values) {
         std::vector<std::string> words = abbreviate_words(v.name);
         if (prefix_) words.insert(words.begin(), *prefix_);
-        const std::string name = first_free(taken, rust_case::pascal(joined(words)));
-        taken.insert(name);
-        v.set_display(name);
+        v.set_display(unique(file_names_, "value " + type_display + " " + v.name, rust_case::pascal(joined(words))));
     }
 }
 
 std::string RustStyle::enum_type_display(const CodecDesc& desc) {
     const std::vector<const char*> suffix =
         desc.info.is<CodecDescInfo::Venum>() ? std::vector<const char*>{"enum"} : std::vector<const char*>{};
-    return unique_type_name("enum " + desc.name, rust_case::pascal(type_words(desc, suffix)));
+    return unique(file_names_, "enum " + desc.name, rust_case::pascal(type_words(desc, suffix)));
 }
 
 std::string RustStyle::limit_name(const std::string& type_name, std::optional<i128> bound) {

@@ -5,10 +5,14 @@
 // case (protocolIEs gives protocol_i_es); named values Pascal case without
 // the type's name. The names serve the C files and codec_rust.rs alike.
 //
-// Dropping the separators can give two types, or two named values of one
-// type, the same name (ECGIList and ECGI-List; dB-1 and dB1): the later one
-// gets "_2" (or the next free number) appended, so every declaration of
-// codec_rust.rs stays unique.
+// Dropping the separators and the type's name makes names meet: two types
+// (ECGIList and ECGI-List), two named values (dB-1 and dB1), the items of two
+// enumerations, or the alternatives of two CHOICE types (both "Cause"). In
+// C, enumerators, type names and macros share the file's one namespace (a
+// macro replaces the identifier wherever it follows), so the later of two
+// such names gets "_2" (or the next free number) appended. So does the later
+// of two types whose upper-case macros meet, and the later of two members of
+// one type. A name asked for again is the one it got first.
 #pragma once
 
 #include <map>
@@ -61,20 +65,33 @@ public:
     std::vector<std::string> abbreviate_words(std::string_view text) const;
 
 private:
+    // Names handed out in one namespace, by the key of what they name.
+    struct Scope {
+        std::map<std::string, std::string> given;
+        std::set<std::string> taken;
+    };
+    // The name `key` got in `scope`, or else the first of `wanted`,
+    // `wanted` + "_2", "_3", ... that `scope` has not given yet and `free`
+    // accepts.
+    template <class Free>
+    static std::string unique(Scope& scope, const std::string& key, const std::string& wanted, Free free);
+    static std::string unique(Scope& scope, const std::string& key, const std::string& wanted);
+
     // The type name's words before the Pascal conversion, ending with
     // `suffix`.
     std::string type_words(const tessar::meta::CodecDesc& desc, const std::vector<const char*>& suffix) const;
-    // The name `key` got, or `wanted` made unique among the type names
-    // handed out so far.
-    std::string unique_type_name(const std::string& key, const std::string& wanted);
 
     // Presence flags and array limits are named as in the C style.
     CcStyle c_style_;
     camel_style::Abbreviations long_table_;
     camel_style::Abbreviations short_table_;
     std::optional<std::string> prefix_;
-    std::map<std::string, std::string> type_names_;
-    std::set<std::string> taken_type_names_;
+    // Type names, enumeration type names, named values and member macros.
+    Scope file_names_;
+    // The upper-case forms of the type names (the type macros).
+    std::set<std::string> type_macros_;
+    // Member names and presence flags, per type name.
+    std::map<std::string, Scope> member_names_;
 };
 
 }  // namespace tessar_cli::cc

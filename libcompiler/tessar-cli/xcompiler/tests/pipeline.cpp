@@ -34,6 +34,28 @@ bool build_c_program(const std::filesystem::path& dir, const std::vector<std::fi
     return tessar_cli::cc::run_program(argv) == 0;
 }
 
+bool compiles(const std::filesystem::path& dir, const std::filesystem::path& source,
+              const std::vector<std::string>& extra, bool cxx) {
+    std::vector<std::string> argv{cxx ? TESSAR_CXX_COMPILER : TESSAR_C_COMPILER, cxx ? "-std=c++20" : "-std=c11",
+                                  "-Wall", "-Wextra", "-Werror"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    for (std::string a : {"-I" + dir.string(), std::string("-I") + ORVANE_INCLUDE_DIR, std::string("-c"),
+                          source.string(), std::string("-o"), (dir / "out.o").string()}) {
+        argv.push_back(a);
+    }
+    return tessar_cli::cc::run_program(argv) == 0;
+}
+
+void expect_full_mode_compiles(const std::filesystem::path& dir) {
+    EXPECT_TRUE(compiles(dir, dir / "codec_tables.c"));
+    EXPECT_TRUE(compiles(dir, dir / "codec_values.c"));
+    std::ofstream(dir / "user.c") << "#include \"codec_testcases.h\"\n"
+                                     "CodecTestCase suite[CODEC_TESTCASE_NUM + 1] = CODEC_TESTSUITE_TEMPLATE;\n";
+    EXPECT_TRUE(compiles(dir, dir / "user.c"));
+    std::ofstream(dir / "user.cpp") << "#include \"codec_testcases.h\"\n#include \"codec_interfaces.h\"\n";
+    EXPECT_TRUE(compiles(dir, dir / "user.cpp", {}, true));
+}
+
 bool in_ci() {
     const char* ci = std::getenv("CI");
     return ci && std::string(ci) == "true";

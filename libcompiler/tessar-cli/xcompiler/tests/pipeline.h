@@ -41,6 +41,17 @@ std::string slurp(const std::filesystem::path& p);
 bool build_c_program(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& sources,
                      const std::filesystem::path& exe);
 
+// Compiles `source` alone (no link) as C11, or as C++20 with `cxx`, with
+// every warning an error, against the directory `dir` and liborvane's
+// headers; whether it succeeded.
+bool compiles(const std::filesystem::path& dir, const std::filesystem::path& source,
+              const std::vector<std::string>& extra = {}, bool cxx = false);
+
+// Expects the files of a full-mode export with values and test cases in
+// `dir` to compile, each once: the tables, the values, a C file that fills
+// the test suite and a C++ file that includes the headers.
+void expect_full_mode_compiles(const std::filesystem::path& dir);
+
 // Whether the tests run in CI, where a missing tool or corpus module fails
 // a test that elsewhere is skipped.
 bool in_ci();

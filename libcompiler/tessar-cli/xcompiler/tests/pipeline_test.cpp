@@ -91,15 +91,8 @@ struct Pipeline : testing::Test {
         if (!HasFailure() && !std::getenv("TESSAR_KEEP")) fs::remove_all(dir);
     }
 
-    bool compiles(const fs::path& source, std::vector<std::string> extra = {}, bool cxx = false) {
-        std::vector<std::string> argv{cxx ? TESSAR_CXX_COMPILER : TESSAR_C_COMPILER, cxx ? "-std=c++17" : "-std=c11",
-                                      "-Wall", "-Wextra", "-Werror"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        for (std::string a : {"-I" + dir.string(), std::string("-I") + ORVANE_INCLUDE_DIR, std::string("-c"),
-                              source.string(), std::string("-o"), dir.string() + "/out.o"}) {
-            argv.push_back(a);
-        }
-        return run_program(argv) == 0;
+    bool compiles(const fs::path& source, const std::vector<std::string>& extra = {}) {
+        return pipeline::compiles(dir, source, extra);
     }
 
     pipeline::Model model;
@@ -120,14 +113,8 @@ struct Pipeline : testing::Test {
         ExportContext ctx(ns, dir, method);
         auto r = export_model(*model.meta, ctx, s);
         ASSERT_TRUE(r.ok()) << r.error();
-        EXPECT_TRUE(compiles(dir / "codec_tables.c"));
+        pipeline::expect_full_mode_compiles(dir);
         EXPECT_TRUE(compiles(dir / "codec_tables.c", {"-DASN_DDL_DEBUG"}));
-        EXPECT_TRUE(compiles(dir / "codec_values.c"));
-        std::ofstream(dir / "user.c") << "#include \"codec_testcases.h\"\n"
-                                         "CodecTestCase suite[CODEC_TESTCASE_NUM + 1] = CODEC_TESTSUITE_TEMPLATE;\n";
-        EXPECT_TRUE(compiles(dir / "user.c"));
-        std::ofstream(dir / "user.cpp") << "#include \"codec_testcases.h\"\n#include \"codec_interfaces.h\"\n";
-        EXPECT_TRUE(compiles(dir / "user.cpp", {}, true));
     }
 };
 

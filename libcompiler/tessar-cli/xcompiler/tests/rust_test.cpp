@@ -109,35 +109,85 @@ TEST(RustStyle, LongTableChangesNoName) {
     EXPECT_EQ(style.member_display("X", "procedure", "P"), "procedure");
 }
 
-// Fault mend: names that the conversion makes equal stay apart.
+// Fault mend: names that the conversion makes equal stay apart. Type names,
+// enumerators and macros share the one namespace of the C files, members
+// one per type; the later of two equal names gets the next free number, and
+// a name asked again is the one it got. One style answers the rows in order.
 TEST(RustStyle, NamesMadeEqualGetANumber) {
+    enum class Ask { Type, Macro, EnumType, Member, Present, Alternative, Value };
+    struct Row {
+        Ask ask;
+        const char* owner;  // the type name for Type, Macro and EnumType, else the type's display
+        const char* name;   // the member, alternative or named value
+        const char* want;
+        CodecDescInfo info = I::Vstru{};  // of the type, for Type, Macro and EnumType
+    };
+    const Row rows[] = {
+        {Ask::Type, "ECGIList", "", "EcgiListStru"},
+        {Ask::Type, "ECGI-List", "", "EcgiListStru_2"},
+        {Ask::Type, "ECGI_List", "", "EcgiListStru_3"},
+        {Ask::Type, "ECGI-List", "", "EcgiListStru_2"},
+        {Ask::Macro, "ECGI-List", "", "ECGILISTSTRU_2"},
+        {Ask::Type, "ECGIList", "", "EcgiListStru"},
+        // Only the macros meet: the index macros must differ.
+        {Ask::Type, "Ab-Cd", "", "AbCdStru"},
+        {Ask::Type, "AbcD", "", "AbcDStru_2"},
+        {Ask::Macro, "AbcD", "", "ABCDSTRU_2"},
+        // Two named values of one type, then the same item in another type.
+        {Ask::Value, "RangeEnumUint8", "dB-1", "DB1"},
+        {Ask::Value, "RangeEnumUint8", "dB0", "DB0"},
+        {Ask::Value, "RangeEnumUint8", "dB1", "DB1_2"},
+        {Ask::Value, "RangeEnumUint8", "d-B1", "DB1_3"},
+        {Ask::Value, "OtherEnumUint8", "dB1", "DB1_4"},
+        {Ask::Value, "RangeEnumUint8", "dB1", "DB1_2"},
+        // The alternatives of two CHOICE types, and two of one.
+        {Ask::Alternative, "FailureValueStru", "cause", "Cause"},
+        {Ask::Alternative, "SetupValueStru", "cause", "Cause_2"},
+        {Ask::Alternative, "FailureValueStru", "cause", "Cause"},
+        {Ask::Alternative, "PickStru", "abC", "AbC"},
+        {Ask::Alternative, "PickStru", "ab-c", "AbC_2"},
+        // A macro against an enumerator, a type name and an enumeration type.
+        {Ask::Value, "FlagEnumUint8", "true", "True"},
+        {Ask::Alternative, "ChoiceStru", "true", "True_2"},
+        {Ask::Alternative, "ChoiceStru", "ecgiListStru", "EcgiListStru_4"},
+        {Ask::EnumType, "Range", "", "RangeEnum", I::Venum{}},
+        {Ask::Value, "KindEnumUint8", "range-enum", "RangeEnum_2"},
+        // A type asked after a macro took its name.
+        {Ask::Alternative, "SizeStru", "tinyUint8", "TinyUint8"},
+        {Ask::Type, "Tiny", "", "TinyUint8_2", I::Vint{1}},
+        // Self is a Rust keyword, never a variant.
+        {Ask::Value, "WhoEnumUint8", "self", "Self_2"},
+        {Ask::Alternative, "WhoStru", "self", "Self_3"},
+        // Members meet only within their type.
+        {Ask::Member, "RecordStru", "abC", "ab_c"},
+        {Ask::Member, "RecordStru", "ab-c", "ab_c_2"},
+        {Ask::Member, "OtherStru", "ab-c", "ab_c"},
+        {Ask::Member, "RecordStru", "ab-c", "ab_c_2"},
+        {Ask::Present, "RecordStru", "abC", "bitAbCPresent"},
+        {Ask::Present, "RecordStru", "ab-c", "bitAbCPresent_2"},
+    };
     RustStyle style({}, {}, {}, std::nullopt);
-    const CodecDesc first = typed("ECGIList", I::Vlist{});
-    const CodecDesc second = typed("ECGI-List", I::Vlist{});
-    const CodecDesc third = typed("ECGI_List", I::Vlist{});
-    EXPECT_EQ(style.type_display(first), "EcgiListStru");
-    EXPECT_EQ(style.type_display(second), "EcgiListStru_2");
-    EXPECT_EQ(style.type_display(third), "EcgiListStru_3");
-    // Asked again, a type keeps its name.
-    EXPECT_EQ(style.type_display(second), "EcgiListStru_2");
-    EXPECT_EQ(style.type_macro_display(second), "ECGILISTSTRU_2");
-    EXPECT_EQ(style.type_display(first), "EcgiListStru");
-
-    std::vector<CodecNamedValue> values(4);
-    values[0].name = "dB-1";
-    values[1].name = "dB0";
-    values[2].name = "dB1";
-    values[3].name = "d-B1";
-    style.named_value_displays("Range", values);
-    EXPECT_EQ(values[0].display, "DB1");
-    EXPECT_EQ(values[1].display, "DB0");
-    EXPECT_EQ(values[2].display, "DB1_2");
-    EXPECT_EQ(values[3].display, "DB1_3");
-    // Each type's values are apart on their own.
-    std::vector<CodecNamedValue> other(1);
-    other[0].name = "dB1";
-    style.named_value_displays("Other", other);
-    EXPECT_EQ(other[0].display, "DB1");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.owner) + " " + row.name + " " + row.want);
+        const CodecDesc d = typed(row.owner, row.info);
+        std::string got;
+        switch (row.ask) {
+        case Ask::Type: got = style.type_display(d); break;
+        case Ask::Macro: got = style.type_macro_display(d); break;
+        case Ask::EnumType: got = style.enum_type_display(d); break;
+        case Ask::Member: got = style.member_display(row.owner, row.name, "R"); break;
+        case Ask::Present: got = style.member_present_display(row.owner, row.name, "R"); break;
+        case Ask::Alternative: got = style.member_macro_display(row.owner, row.name, "R"); break;
+        case Ask::Value: {
+            std::vector<CodecNamedValue> values(1);
+            values[0].name = row.name;
+            style.named_value_displays(row.owner, values);
+            got = values[0].display.value_or("");
+            break;
+        }
+        }
+        EXPECT_EQ(got, row.want);
+    }
 }
 
 TEST(RustStyle, MemberAndValueNames) {
@@ -418,8 +468,9 @@ TEST_F(RustFile, OnlyInFullMode) {
     EXPECT_EQ(names, std::vector<std::string>{"codec_tables.c"});
 }
 
-// A module of every kind, with member names that are Rust keywords and
-// names that the conversion makes equal.
+// A module of every kind, with member names that are Rust keywords, names
+// that the conversion makes equal, and named values and alternatives that
+// two types share, with values of them.
 constexpr const char* kKinds = R"(Kinds DEFINITIONS AUTOMATIC TAGS ::= BEGIN
 Tiny ::= INTEGER (0..7)
 Signed ::= INTEGER (-1000..1000)
@@ -438,6 +489,8 @@ Text ::= UTF8String
 ECGIList ::= SEQUENCE (SIZE (1..4)) OF Tiny
 ECGI-List ::= SEQUENCE (SIZE (1..8)) OF Name
 Pick ::= CHOICE { small Tiny, name Name, ..., flag BOOLEAN }
+Shade ::= ENUMERATED { green, light-blue }
+Other-Pick ::= CHOICE { small Tiny, green BOOLEAN }
 Record ::= SEQUENCE {
     type Tiny,
     self Name OPTIONAL,
@@ -458,6 +511,9 @@ Field {IES : Set} ::= SEQUENCE {
 }
 Request ::= SEQUENCE (SIZE (0..8)) OF Field {{RequestIEs}}
 RequestIEs IES ::= { { ID 1 TYPE Tiny } | { ID 2 TYPE Colour }, ... }
+shade-value Shade ::= light-blue
+enc-value OCTET STRING (CONTAINING Other-Pick ENCODED BY aper) ::= '0080'H
+enc-value Other-Pick ::= green : TRUE
 END
 )";
 
@@ -467,7 +523,7 @@ TEST_F(RustFile, EveryKindCompiles) {
     ASSERT_EQ(model.error, "");
     ExportSettings s;
     s.mode = Mode::Full;
-    s.extension_rust = true;
+    s.gen_value = s.gen_value_test = s.extension_rust = true;
     auto r = export_model(*model.meta, ExportContext("kinds", dir, EncodeMethod::Aper), s);
     ASSERT_TRUE(r.ok()) << r.error();
     const std::string text = slurp(dir / "codec_rust.rs");
@@ -475,31 +531,46 @@ TEST_F(RustFile, EveryKindCompiles) {
                              "    pub r#match: PickStru,\n", "pub struct EcgiListStru {\n",
                              "pub struct EcgiListStru_2 {\n    pub item: Vec<TinyUint8>,\n}\n",
                              "    DB1, /* dB-1 */\n    DB0, /* dB0 */\n    DB1_2 /* dB1 */\n",
-                             "    Low = -5, /* low */\n", "pub type HugeUint64 = u64;\n"}) {
+                             "    Low = -5, /* low */\n", "pub type HugeUint64 = u64;\n",
+                             "    Green_3, /* green */\n    LightBlue_2 /* light-blue */\n", "    Small_2(TinyUint8),\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
+    // The C files name the shared items apart too, and their values and test
+    // cases use the style's names.
+    const std::string inf = slurp(dir / "codec_interfaces.h");
+    for (const char* line : {"    Green_3 = 0, /* green */\n    LightBlue_2 = 1 /* light-blue */\n",
+                             "#define Small_2 1\n#define Green_2 2\n"}) {
+        EXPECT_NE(inf.find(line), std::string::npos) << line << "\n" << inf;
+    }
+    const std::string values = slurp(dir / "codec_values.c");
+    for (const char* line : {"ShadeEnumUint8 g_kinds_shade_value = LightBlue_2;", "OtherPickStru g_kinds_enc_value = {",
+                             "    .choice = Green_2,\n"}) {
+        EXPECT_NE(values.find(line), std::string::npos) << line << "\n" << values;
+    }
+    EXPECT_NE(slurp(dir / "codec_testcases.h").find("CODEC_GET_KINDS(CODEC_IDX_KINDS_OTHERPICKSTRU)"),
+              std::string::npos);
+    pipeline::expect_full_mode_compiles(dir);
     REQUIRE_RUSTC();
     EXPECT_TRUE(rust_compiles(rustc, dir / "codec_rust.rs", dir));
 }
 
-// The corpus modules: one model with RustStyle, codec_rust.rs alone, one
-// rustc run each.
+// The corpus modules: one model with RustStyle, the files of full mode with
+// values and test cases, each C file, the headers as C++ and codec_rust.rs
+// compiled once.
 struct RustCorpus : pipeline::ScratchTest {
     void run(const char* name, EncodeMethod method) {
         const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
         if (!fs::exists(path)) SKIP_OR_FAIL_IN_CI("corpus module missing: " + path.string());
-        REQUIRE_RUSTC();
         auto model = pipeline::build(slurp(path), method,
                                      std::make_unique<RustStyle>(LimitNames{}, Table{}, Table{}, std::nullopt));
         ASSERT_EQ(model.error, "");
-        const std::string ns = "corpus";
-        auto renderer = tessar::Renderer::create(method_code(method), ns, *model.meta);
-        ASSERT_TRUE(renderer.ok());
-        auto context = renderer.value().to_json();
         ExportSettings s;
         s.mode = Mode::Full;
-        add_backend_variables(context, s);
-        ASSERT_TRUE(render_to_file(context, ExportContext(ns, dir, method), "cc-rust.j2", "codec_rust.rs").ok());
+        s.gen_value = s.gen_value_test = s.extension_rust = true;
+        auto r = export_model(*model.meta, ExportContext("corpus", dir, method), s);
+        ASSERT_TRUE(r.ok()) << r.error();
+        pipeline::expect_full_mode_compiles(dir);
+        REQUIRE_RUSTC();
         EXPECT_TRUE(rust_compiles(rustc, dir / "codec_rust.rs", dir));
     }
 };
