@@ -7,6 +7,7 @@
 #include "fatal.h"
 #include "tessar-log/log.h"
 #include "xcompiler/cc.h"
+#include "xcompiler/cc_nr.h"
 
 namespace tessar_cli {
 
@@ -14,7 +15,6 @@ std::string pending_backend_feature(const Matches& matches) {
     const std::string& name = matches.subcommand_name;
     if (name == "xmlc") return "the xmlc back end";
     if (name == "ccjaq") return "the ccjaq back end";
-    if (name == "ccnr") return "the ccnr back end";
     if (name == "diff") return "the diff back end";
     if (name == "cc" && matches.subcommand) {
         const Matches& cc = *matches.subcommand;
@@ -34,7 +34,9 @@ Config Config::from_matches(const Matches& matches) {
     const Matches& sub = matches.subcommand ? *matches.subcommand : kNoOptions;
     if (name == "cc") {
         config.backend = cc::Config::from_matches(sub);
-    } else if (name == "ccjaq" || name == "xmlc" || name == "ccnr" || name == "diff") {
+    } else if (name == "ccnr") {
+        config.backend = cc_nr::Config::from_matches(sub);
+    } else if (name == "ccjaq" || name == "xmlc" || name == "diff") {
         // Their configuration records come with their back ends.
     } else {
         TESSAR_FATAL("Invalid compiler backend: " + name);

@@ -102,7 +102,7 @@ TEST(Config, PendingBackEndFeatures) {
         {{"cc", "-C", ""}, "cc --cinline"},
         {{"xmlc"}, "the xmlc back end"},
         {{"ccjaq", "-l", "x"}, "the ccjaq back end"},
-        {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},
+        {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, ""},
         {{"diff", "-i", "x"}, "the diff back end"},
     };
     for (const auto& c : cases) {

@@ -82,7 +82,6 @@ TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
     const Case cases[] = {
         {{"xmlc"}, "xmlc back end"},
         {{"ccjaq", "-l", "x.json"}, "ccjaq back end"},
-        {{"ccnr", "--single-shrink", "s.txt", "--multi-shrink", "m.txt"}, "ccnr back end"},
         {{"diff", "-i", "old.asn"}, "diff back end"},
         {{"cc", "--extension", "rust"}, "cc --extension rust"},
         {{"cc", "-C", "A,B"}, "cc --cinline"},

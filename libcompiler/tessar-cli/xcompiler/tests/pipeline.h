@@ -1,5 +1,5 @@
-// Real modules through the compile model's passes with CcStyle, for tests of
-// the C templates, and the small file helper those tests share.
+// Real modules through the compile model's passes with a naming style, for
+// tests of the templates, and the small file helper those tests share.
 #pragma once
 
 #include <filesystem>
@@ -15,12 +15,17 @@
 namespace pipeline {
 
 // The compile model of the module text after the type passes and the value
-// pass, or the text of the first failure.
+// pass, or the text of the first failure. The names come from `style`
+// (CcStyle when none is given).
 struct Model {
     std::unique_ptr<tessar::meta::CodecMeta> meta;
     std::string error;
 };
-Model build(std::string_view asn1_text, tessar::context::EncodeMethod method);
+Model build(std::string_view asn1_text, tessar::context::EncodeMethod method,
+            std::unique_ptr<tessar::meta::NamingStyle> style = nullptr);
+// One model per style (null for CcStyle) from one parse of the text.
+std::vector<Model> build_each(std::string_view asn1_text, tessar::context::EncodeMethod method,
+                              std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles);
 
 // The renderer's template context for hand-made records.
 tessar::json::Value render_context(const std::vector<tessar::meta::CodecDesc>& descs,
