@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "fatal.h"
 #include "tessar-log/debug.h"
 #include "tessar-log/int128.h"
 #include "tessar-log/log.h"
@@ -21,14 +20,7 @@ using tessar::json::Value;
 
 std::unique_ptr<Config> Config::from_matches(const Matches& m) {
     auto c = std::make_unique<Config>();
-    const std::string mode = m.value_of("mode").value_or("noinf");
-    if (mode == "full") {
-        c->mode = Mode::Full;
-    } else if (mode == "noinf") {
-        c->mode = Mode::NoInf;
-    } else {
-        TESSAR_FATAL("Unsupported compiler mode: \"" + mode + "\"");
-    }
+    c->mode = cc::mode_from_matches(m);
     c->try_compile_dir = m.value_of("try-compile");
     // The parser has refused a command line without either table.
     c->wordformat = Wordformat::load({m.value_of("single-shrink").value_or(""), m.value_of("multi-shrink").value_or("")});

@@ -135,35 +135,34 @@ std::string replaced(std::string_view text, std::string_view from, std::string_v
     return out;
 }
 
-std::string lower_text(std::string_view text) {
+namespace {
+
+std::string case_mapped(std::string_view text, bool to_upper) {
     if (is_ascii(text)) {
         std::string out(text);
+        const char from = to_upper ? 'a' : 'A';
+        const char to = to_upper ? 'A' : 'a';
         for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c >= from && c <= from + 25) c = static_cast<char>(c - from + to);
         }
         return out;
     }
+    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    if (to_upper) {
+        u.toUpper(icu::Locale::getRoot());
+    } else {
+        u.toLower(icu::Locale::getRoot());
+    }
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
+    u.toUTF8String(out);
     return out;
 }
 
-std::string upper_text(std::string_view text) {
-    if (is_ascii(text)) {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
-        return out;
-    }
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
+}  // namespace
+
+std::string lower_text(std::string_view text) { return case_mapped(text, false); }
+
+std::string upper_text(std::string_view text) { return case_mapped(text, true); }
 
 Wordformat Wordformat::load(const std::vector<std::string>& paths) {
     Wordformat f;
