@@ -16,13 +16,19 @@ namespace {
 
 // `base`, or `base` with "_2", "_3", ... appended when it is taken; the
 // result is taken from then on.
-std::string unique(std::set<std::string>& taken, const std::string& base) {
+std::string take_free(std::set<std::string>& taken, const std::string& base) {
     std::string name = base;
     for (int n = 2; !taken.insert(name).second; ++n) name = base + "_" + std::to_string(n);
     return name;
 }
 
 }  // namespace
+
+std::string UniqueNames::name(const std::string& scope, const std::string& owner, const std::string& base) {
+    auto [it, fresh] = given_.try_emplace({scope, owner});
+    if (!fresh) return it->second;
+    return it->second = take_free(used_[scope], base);
+}
 
 std::string identifier(std::string_view text) {
     std::string out = cc::c_identifier(text);
@@ -60,31 +66,33 @@ CcNrStyle::CcNrStyle(const std::string& export_name, Wordformat wordformat)
       wordformat_(std::move(wordformat)) {}
 
 std::string CcNrStyle::type_display(const CodecDesc& desc) {
-    if (auto it = type_displays_.find(desc.name); it != type_displays_.end()) return it->second;
     const bool named_after_prefix = desc.name.compare(0, prefix_.size(), prefix_) == 0;
-    const std::string base = identifier(wordformat_.type_name(named_after_prefix ? "" : prefix_, desc));
-    return type_displays_[desc.name] = unique(used_type_displays_, base);
+    return unique_.name("type", desc.name,
+                        identifier(wordformat_.type_name(named_after_prefix ? "" : prefix_, desc)));
 }
 
 std::string CcNrStyle::value_display(const std::string& name) { return identifier(cc::dashes_replaced(name)); }
 
-std::string CcNrStyle::member_display(const std::string&, const std::string& name, const std::string&) {
-    return non_keyword(identifier(Wordformat::camel_case(Wordformat::pascal_case(wordformat_.shrink(name)))));
+std::string CcNrStyle::member_display(const std::string& type_display, const std::string& name, const std::string&) {
+    return unique_.name(
+        "member " + type_display, name,
+        non_keyword(identifier(Wordformat::camel_case(Wordformat::pascal_case(wordformat_.shrink(name))))));
 }
 
-std::string CcNrStyle::member_present_display(const std::string&, const std::string& name, const std::string&) {
-    return identifier("bit" + Wordformat::pascal_case(wordformat_.shrink(name)) + "Present");
+std::string CcNrStyle::member_present_display(const std::string& type_display, const std::string& name,
+                                              const std::string&) {
+    return unique_.name("present " + type_display, name,
+                        identifier("bit" + Wordformat::pascal_case(wordformat_.shrink(name)) + "Present"));
 }
 
 std::string CcNrStyle::type_macro_display(const CodecDesc& desc) {
-    if (auto it = type_macros_.find(desc.name); it != type_macros_.end()) return it->second;
-    const std::string base = identifier(upper_text(wordformat_.shrink(type_display(desc))));
-    return type_macros_[desc.name] = unique(used_type_macros_, base);
+    return unique_.name("macro", desc.name, identifier(upper_text(wordformat_.shrink(type_display(desc)))));
 }
 
 std::string CcNrStyle::member_macro_display(const std::string& type_display, const std::string& name,
                                             const std::string&) {
-    return identifier(upper_text(type_display) + "_" + upper_text(cc::dashes_replaced(name)));
+    return unique_.name("member macro", type_display + " " + name,
+                        identifier(upper_text(type_display) + "_" + upper_text(cc::dashes_replaced(name))));
 }
 
 void CcNrStyle::named_value_displays(const std::string& type_display, std::vector<CodecNamedValue>& values) {
@@ -101,7 +109,7 @@ void CcNrStyle::named_value_displays(const std::string& type_display, std::vecto
         if (used_named_values_.insert(short_form).second) {
             v.set_display(short_form);
         } else {
-            v.set_display(unique(used_named_values_, identifier(upper_text(prefix_ + "_" + sn + "_" + sb))));
+            v.set_display(take_free(used_named_values_, identifier(upper_text(prefix_ + "_" + sn + "_" + sb))));
         }
     }
 }

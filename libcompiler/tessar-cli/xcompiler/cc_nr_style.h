@@ -16,6 +16,18 @@
 
 namespace tessar_cli::cc_nr {
 
+// Names that must stay apart within a scope. The first owner of a name
+// keeps it, a later owner gets "_2", "_3", ... appended, and an owner that
+// asks again gets its name again.
+class UniqueNames {
+public:
+    std::string name(const std::string& scope, const std::string& owner, const std::string& base);
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> given_;
+    std::map<std::string, std::set<std::string>> used_;
+};
+
 class CcNrStyle final : public tessar::meta::NamingStyle {
 public:
     // `export_name` is the compilation's name (the input file stem); it is
@@ -50,13 +62,11 @@ private:
     Wordformat wordformat_;
     // Named-value displays issued so far (short forms and long ones).
     std::set<std::string> used_named_values_;
-    // Shrinking can give two types one name (ECGIList and ECGI-List): each
-    // type keeps the display and macro it got first, and a later type whose
-    // name is taken gets "_2", "_3", ... appended.
-    std::map<std::string, std::string> type_displays_;
-    std::set<std::string> used_type_displays_;
-    std::map<std::string, std::string> type_macros_;
-    std::set<std::string> used_type_macros_;
+    // Shrinking can give two types one name (ECGIList and ECGI-List), and
+    // two members of a type one name (with a table that abbreviates two
+    // words alike): type names and macros, member names, presence flags and
+    // member macros stay apart.
+    UniqueNames unique_;
     std::map<std::string, tessar::meta::i128> limit_defaults_;
 };
 

@@ -551,82 +551,83 @@ TEST_F(CcNrFiles, TryCompileAfterAllFiles) {
 // Real modules: the files of each compile once as C++20, and one message
 // of each goes through the tables with liborvane to the same octets as
 // through the cc back end's tables.
-TEST_F(CcNrFiles, CorpusMessagesRoundTripLikeTheCcTables) {
-    struct Row {
-        const char* module;
-        EncodeMethod method;
-        const char* type;
-        // The engine's protocol record: aligned PER below protocol 10 wraps
-        // the message in the elementary-procedure envelope.
-        std::vector<std::string> protocol;  // aligned, protocol id, procedure code, message type, criticality
-        const char* hex;                    // Erlang asn1's encoding of the message
-    };
-    const Row rows[] = {
-        // tests/interop/messages/s1ap-initial-ue-message.term, as S1AP-PDU.
-        {"s1ap_14_4_0", EncodeMethod::Aper, "InitialUEMessage", {"1", "1", "12", "0", "1"},
-         "000C405B000005000800020001001A00333207417108091010103254867905F070C0401900050201D011D15200F11000015C0A003103"
-         "E5E0349011035758A65D0100E0C1004300060000F1100001006440080000F110E00A30100086400130"},
-        // tests/interop/messages/rrc-rrc-connection-setup.term.
-        {"rrc_8_6_0", EncodeMethod::Uper, "DL-CCCH-Message", {"0", "20", "0", "0", "0"},
-         "68129808FCCE0642C990AFFE6E00"},
-        // tests/interop/messages/lpp-request-location-information.term.
-        {"lpp_14_3_0", EncodeMethod::Uper, "LPP-Message", {"0", "20", "0", "0", "0"}, "F00E03C0881238166A8A44878A80"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.module);
-        const fs::path path = fs::path(TESSAR_CORPUS_DIR) / (std::string(row.module) + ".asn");
-        if (!fs::exists(path)) {
-            if (ci()) ADD_FAILURE() << "corpus module missing: " << path;
-            else std::cout << "[  SKIPPED ] corpus module missing: " << path << "\n";
-            continue;
-        }
-        const std::string text = slurp(path);
-        const std::string ns = row.module;
-        std::string upper_ns = ns;
-        for (char& c : upper_ns) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+struct CorpusMessage {
+    const char* module;
+    EncodeMethod method;
+    const char* type;
+    // The engine's protocol record: aligned PER below protocol 10 wraps the
+    // message in the elementary-procedure envelope.
+    std::vector<std::string> protocol;  // aligned, protocol id, procedure code, message type, criticality
+    const char* hex;                    // Erlang asn1's encoding of the message
+};
 
-        // One parse, a model named by each style.
-        Wordformat no_table;
-        auto nr_style = std::make_unique<CcNrStyle>(ns, no_table);
-        const CcNrStyle& names = *nr_style;
-        std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles;
-        styles.push_back(std::move(nr_style));
-        styles.push_back(nullptr);
-        auto models = pipeline::build_each(text, row.method, std::move(styles));
-        ASSERT_EQ(models[0].error, "");
-        ASSERT_EQ(models[1].error, "");
-        const std::string id = std::to_string(models[0].meta->find_desc(row.type)->id);
-        ASSERT_EQ(std::to_string(models[1].meta->find_desc(row.type)->id), id);
+const CorpusMessage kCorpusMessages[] = {
+    // tests/interop/messages/s1ap-initial-ue-message.term, as S1AP-PDU.
+    {"s1ap_14_4_0", EncodeMethod::Aper, "InitialUEMessage", {"1", "1", "12", "0", "1"},
+     "000C405B000005000800020001001A00333207417108091010103254867905F070C0401900050201D011D15200F11000015C0A003103"
+     "E5E0349011035758A65D0100E0C1004300060000F1100001006440080000F110E00A30100086400130"},
+    // tests/interop/messages/rrc-rrc-connection-setup.term.
+    {"rrc_8_6_0", EncodeMethod::Uper, "DL-CCCH-Message", {"0", "20", "0", "0", "0"}, "68129808FCCE0642C990AFFE6E00"},
+    // tests/interop/messages/lpp-request-location-information.term.
+    {"lpp_14_3_0", EncodeMethod::Uper, "LPP-Message", {"0", "20", "0", "0", "0"}, "F00E03C0881238166A8A44878A80"},
+};
 
-        fs::create_directories(dir / ns / "nr");
-        ASSERT_TRUE(cc_nr::export_model(*models[0].meta, names, ExportContext(ns, dir / ns / "nr", row.method),
-                                        {Mode::Full, std::nullopt})
-                        .ok());
-        const fs::path nr = dir / ns / "nr-driver";
-        ASSERT_TRUE(build_driver(dir / ns / "nr", ns + "_idx.h", "CODEC_GET_" + upper_ns,
-                                 {(dir / ns / "nr" / (ns + "_codec.cpp")).string()}, nr));
+struct CcNrCorpus : CcNrFiles, testing::WithParamInterface<CorpusMessage> {};
 
-        tessar_cli::cc::ExportSettings full;
-        full.mode = Mode::Full;
-        fs::create_directories(dir / ns / "cc");
-        ASSERT_TRUE(
-            tessar_cli::cc::export_model(*models[1].meta, ExportContext(ns, dir / ns / "cc", row.method), full).ok());
-        const fs::path object = dir / ns / "cc.o";
-        ASSERT_EQ(run_program({TESSAR_C_COMPILER, "-std=c11", "-I" + (dir / ns / "cc").string(),
-                               std::string("-I") + ORVANE_INCLUDE_DIR, "-c",
-                               (dir / ns / "cc" / "codec_tables.c").string(), "-o", object.string()}),
-                  0);
-        const fs::path cc = dir / ns / "cc-driver";
-        ASSERT_TRUE(build_driver(dir / ns / "cc", "codec_index.h", "CODEC_GET_" + upper_ns, {object.string()}, cc));
+TEST_P(CcNrCorpus, MessageRoundTripsLikeTheCcTables) {
+    const CorpusMessage& row = GetParam();
+    const fs::path path = fs::path(TESSAR_CORPUS_DIR) / (std::string(row.module) + ".asn");
+    if (!fs::exists(path)) {
+        if (ci()) FAIL() << "corpus module missing: " << path;
+        GTEST_SKIP() << "corpus module missing: " << path;
+    }
+    const std::string text = slurp(path);
+    const std::string ns = row.module;
+    std::string upper_ns = ns;
+    for (char& c : upper_ns) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
-        for (const fs::path& exe : {nr, cc}) {
-            SCOPED_TRACE(exe.filename().string());
-            std::vector<std::string> argv{exe.string(), id};
-            argv.insert(argv.end(), row.protocol.begin(), row.protocol.end());
-            argv.push_back(row.hex);
-            EXPECT_EQ(output_of(argv), std::vector<std::string>{row.hex});
-        }
+    // One parse, a model named by each style.
+    auto nr_style = std::make_unique<CcNrStyle>(ns, Wordformat{});
+    const CcNrStyle& names = *nr_style;
+    std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles;
+    styles.push_back(std::move(nr_style));
+    styles.push_back(nullptr);
+    auto models = pipeline::build_each(text, row.method, std::move(styles));
+    ASSERT_EQ(models[0].error, "");
+    ASSERT_EQ(models[1].error, "");
+    const std::string id = std::to_string(models[0].meta->find_desc(row.type)->id);
+    ASSERT_EQ(std::to_string(models[1].meta->find_desc(row.type)->id), id);
+
+    fs::create_directories(dir / "nr");
+    ASSERT_TRUE(cc_nr::export_model(*models[0].meta, names, ExportContext(ns, dir / "nr", row.method),
+                                    {Mode::Full, std::nullopt})
+                    .ok());
+    const fs::path nr = dir / "nr-driver";
+    ASSERT_TRUE(build_driver(dir / "nr", ns + "_idx.h", "CODEC_GET_" + upper_ns,
+                             {(dir / "nr" / (ns + "_codec.cpp")).string()}, nr));
+
+    tessar_cli::cc::ExportSettings full;
+    full.mode = Mode::Full;
+    fs::create_directories(dir / "cc");
+    ASSERT_TRUE(tessar_cli::cc::export_model(*models[1].meta, ExportContext(ns, dir / "cc", row.method), full).ok());
+    const fs::path object = dir / "cc.o";
+    ASSERT_EQ(run_program({TESSAR_C_COMPILER, "-std=c11", "-I" + (dir / "cc").string(),
+                           std::string("-I") + ORVANE_INCLUDE_DIR, "-c", (dir / "cc" / "codec_tables.c").string(), "-o",
+                           object.string()}),
+              0);
+    const fs::path cc = dir / "cc-driver";
+    ASSERT_TRUE(build_driver(dir / "cc", "codec_index.h", "CODEC_GET_" + upper_ns, {object.string()}, cc));
+
+    for (const fs::path& exe : {nr, cc}) {
+        SCOPED_TRACE(exe.filename().string());
+        std::vector<std::string> argv{exe.string(), id};
+        argv.insert(argv.end(), row.protocol.begin(), row.protocol.end());
+        argv.push_back(row.hex);
+        EXPECT_EQ(output_of(argv), std::vector<std::string>{row.hex});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, CcNrCorpus, testing::ValuesIn(kCorpusMessages),
+                         [](const auto& info) { return std::string(info.param.module); });
 
 }  // namespace

@@ -35,7 +35,7 @@ CodecDesc desc(const std::string& name, CodecDescInfo info, std::optional<i128> 
     return d;
 }
 
-TEST(ShrinkTable, LineFormat) {
+TEST(CcNrShrinkTable, LineFormat) {
     struct Row {
         const char* text;
         std::vector<std::pair<const char*, const char*>> entries;
@@ -63,7 +63,7 @@ TEST(ShrinkTable, LineFormat) {
     }
 }
 
-struct ShrinkFiles : testing::Test {
+struct CcNrShrinkFiles : testing::Test {
     fs::path dir = fs::temp_directory_path() / ("tessar-shrink-" + std::to_string(::getpid()));
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
@@ -73,7 +73,7 @@ struct ShrinkFiles : testing::Test {
     }
 };
 
-TEST_F(ShrinkFiles, MultiWordTableReadSecondWins) {
+TEST_F(CcNrShrinkFiles, MultiWordTableReadSecondWins) {
     const auto single = write("single.txt", "connection Conn\nsetup Stp\n");
     const auto multi = write("multi.txt", "connection Cnx\nrrcconnectionsetup RrcSetup\n");
     const Wordformat f = Wordformat::load({single, multi});
@@ -83,7 +83,7 @@ TEST_F(ShrinkFiles, MultiWordTableReadSecondWins) {
     EXPECT_EQ(f.shrink("RRCConnectionSetup"), "Rrc_Stp");
 }
 
-TEST_F(ShrinkFiles, UnreadableTablesStopTheProcess) {
+TEST_F(CcNrShrinkFiles, UnreadableTablesStopTheProcess) {
     const auto good = write("good.txt", "a b\n");
     EXPECT_DEATH(Wordformat::load({good, (dir / "missing.txt").string()}),
                  "^couldn't open " + (dir / "missing.txt").string() + "\n");
@@ -92,7 +92,7 @@ TEST_F(ShrinkFiles, UnreadableTablesStopTheProcess) {
     EXPECT_DEATH(Wordformat::load({dir.string()}), "couldn't read " + dir.string());
 }
 
-TEST(Shrink, CutsLooksUpAndJoins) {
+TEST(CcNrShrink, CutsLooksUpAndJoins) {
     struct Row {
         const char* table;
         const char* name;
@@ -134,7 +134,7 @@ TEST(Shrink, CutsLooksUpAndJoins) {
     }
 }
 
-TEST(Shrink, PascalAndCamelCase) {
+TEST(CcNrShrink, PascalAndCamelCase) {
     const std::pair<const char*, const char*> pascal[] = {
         {"RRC_Conn_Setup", "RrcConnSetup"}, {"x2_ap", "X2Ap"}, {"protocol_IEs", "ProtocolIes"},
         {"a-b_c", "A-bC"},                  {"__x__", "X"},    {"", ""},
@@ -147,7 +147,7 @@ TEST(Shrink, PascalAndCamelCase) {
     for (const auto& [in, out] : camel) EXPECT_EQ(Wordformat::camel_case(in), out) << in;
 }
 
-TEST(Shrink, TypeNamesByKind) {
+TEST(CcNrShrink, TypeNamesByKind) {
     struct Row {
         const char* prefix;
         CodecDesc desc;
@@ -291,6 +291,25 @@ TEST(CcNrStyle, NamesStayIdentifiers) {
     EXPECT_EQ(s1ap.type_macro_display(a), "S1AP_ECGI_LIST_STRU");
     EXPECT_EQ(s1ap.type_macro_display(b), "S1AP_ECGI_LIST_STRU_2");
     EXPECT_EQ(s1ap.enum_type_display(b), "S1apEcgiListStru_2");
+
+    // Members that a table abbreviates alike, and CHOICE macros that differ
+    // only in case, stay apart within their type.
+    CcNrStyle cfg("s1ap", table("configuration Cfg\nconfig Cfg"));
+    struct Row {
+        std::string got;
+        const char* want;
+    };
+    const Row rows[] = {
+        {cfg.member_display("T", "ueConfiguration", "X"), "ueCfg"},
+        {cfg.member_display("T", "ueConfig", "X"), "ueCfg_2"},
+        {cfg.member_display("T", "ueConfiguration", "X"), "ueCfg"},
+        {cfg.member_display("U", "ueConfig", "X"), "ueCfg"},
+        {cfg.member_present_display("T", "ueConfiguration", "X"), "bitUeCfgPresent"},
+        {cfg.member_present_display("T", "ueConfig", "X"), "bitUeCfgPresent_2"},
+        {cfg.member_macro_display("T", "fooBar", "X"), "T_FOOBAR"},
+        {cfg.member_macro_display("T", "foobar", "X"), "T_FOOBAR_2"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.got, row.want);
 }
 
 TEST(CcNrStyle, LimitMacrosWithTheirDefaultSizes) {
