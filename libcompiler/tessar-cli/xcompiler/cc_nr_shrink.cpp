@@ -107,6 +107,7 @@ std::vector<std::string_view> underscore_pieces(std::string_view text) {
 
 // The first character of UTF-8 text and the rest.
 std::pair<std::string_view, std::string_view> first_char(std::string_view text) {
+    if (text.empty()) return {};
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     std::int32_t i = 0;
     UChar32 c = 0;
