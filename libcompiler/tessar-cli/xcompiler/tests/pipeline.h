@@ -1,5 +1,5 @@
-// Real modules through the compile model's passes with a naming style, for
-// tests of the templates, and the small file helper those tests share.
+// Real modules through the compile model's passes with CcStyle, for tests of
+// the C templates, and the small file helper those tests share.
 #pragma once
 
 #include <filesystem>
@@ -15,8 +15,8 @@
 namespace pipeline {
 
 // The compile model of the module text after the type passes and the value
-// pass, or the text of the first failure. The names come from `style`
-// (CcStyle when none is given).
+// pass, or the text of the first failure. Names come from `style`, CcStyle
+// when none is given.
 struct Model {
     std::unique_ptr<tessar::meta::CodecMeta> meta;
     std::string error;
