@@ -572,6 +572,8 @@ const CorpusMessage kCorpusMessages[] = {
     {"lpp_14_3_0", EncodeMethod::Uper, "LPP-Message", {"0", "20", "0", "0", "0"}, "F00E03C0881238166A8A44878A80"},
 };
 
+void PrintTo(const CorpusMessage& m, std::ostream* os) { *os << m.module << " " << m.type; }
+
 struct CcNrCorpus : CcNrFiles, testing::WithParamInterface<CorpusMessage> {};
 
 TEST_P(CcNrCorpus, MessageRoundTripsLikeTheCcTables) {
