@@ -10,12 +10,12 @@
 #include "xcompiler/diff.h"
 #include "xcompiler/xmlc.h"
 #include "xcompiler/cc_jaq.h"
+#include "xcompiler/cc_nr.h"
 
 namespace tessar_cli {
 
 std::string pending_backend_feature(const Matches& matches) {
     const std::string& name = matches.subcommand_name;
-    if (name == "ccnr") return "the ccnr back end";
     return {};
 }
 
@@ -36,6 +36,7 @@ Config Config::from_matches(const Matches& matches) {
     } else if (name == "ccjaq") {
         config.backend = cc_jaq::Config::from_matches(sub);
     } else if (name == "ccnr") {
+        config.backend = cc_nr::Config::from_matches(sub);
         // Their configuration records come with their back ends.
     } else {
         TESSAR_FATAL("Invalid compiler backend: " + name);

@@ -102,7 +102,7 @@ TEST(Config, PendingBackEndFeatures) {
         {{"cc", "-C", ""}, ""},
         {{"xmlc"}, ""},
         {{"ccjaq", "-l", "x"}, ""},
-        {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, "the ccnr back end"},
+        {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, ""},
         {{"diff", "-i", "x"}, ""},
     };
     for (const auto& c : cases) {

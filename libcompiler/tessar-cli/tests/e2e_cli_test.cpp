@@ -82,7 +82,6 @@ TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
         const char* what;
     };
     const Case cases[] = {
-        {{"ccnr", "--single-shrink", "s.txt", "--multi-shrink", "m.txt"}, "ccnr back end"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"-i", "a.asn", "-m", "aper"};

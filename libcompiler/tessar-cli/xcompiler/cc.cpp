@@ -23,6 +23,13 @@ const char* enum_ctype_name(EnumCType e) {
     return "Enum";
 }
 
+Mode mode_from_matches(const Matches& m) {
+    const std::string mode = m.value_of("mode").value_or("noinf");
+    if (mode == "full") return Mode::Full;
+    if (mode != "noinf") TESSAR_FATAL("Unsupported compiler mode: \"" + mode + "\"");
+    return Mode::NoInf;
+}
+
 std::unique_ptr<Config> Config::from_matches(const Matches& m) {
     auto c = std::make_unique<Config>();
 
@@ -51,15 +58,7 @@ std::unique_ptr<Config> Config::from_matches(const Matches& m) {
 
     c->extension_rust = m.value_of("extension") == std::optional<std::string>("rust");
 
-    const std::string mode = m.value_of("mode").value_or("noinf");
-    if (mode == "full") {
-        c->mode = Mode::Full;
-    } else if (mode == "noinf") {
-        c->mode = Mode::NoInf;
-    } else {
-        TESSAR_FATAL("Unsupported compiler mode: \"" + mode + "\"");
-    }
-
+    c->mode = mode_from_matches(m);
     c->gen_value = m.present("values");
     c->gen_value_test = m.present("testcases");
     c->try_compile_dir = m.value_of("try-compile");

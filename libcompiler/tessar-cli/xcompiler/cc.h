@@ -17,6 +17,10 @@ enum class Mode { Full, NoInf };
 enum class EnumCType { Enum, U8, U16, U32 };
 
 const char* mode_name(Mode m);           // "Full", "NoInf"
+
+// --mode of a subcommand: absent or "noinf" gives NoInf, "full" Full (the
+// words compared exactly); any other word is fatal.
+Mode mode_from_matches(const Matches& m);
 const char* enum_ctype_name(EnumCType e);  // "Enum", "U8", "U16", "U32"
 
 struct Config final : Backend {

@@ -73,8 +73,8 @@ std::string CcStyle::limit_name(const std::string& type_name, std::optional<i128
             return it->second;
         }
     }
-    if (bound && *bound < 255) return tessar_log::to_decimal(*bound);
-    return "255";
+    if (bound && *bound < kArrayLimitCap) return tessar_log::to_decimal(*bound);
+    return std::to_string(kArrayLimitCap);
 }
 
 }  // namespace tessar_cli::cc

@@ -14,6 +14,10 @@
 
 namespace tessar_cli::cc {
 
+// Largest array size a limit gets from a type's bound; larger or missing
+// bounds give this size.
+inline constexpr int kArrayLimitCap = 255;
+
 // Type name to the C macro that gives the size limit of its arrays.
 using LimitNames = std::map<std::string, std::string>;
 

@@ -46,16 +46,21 @@ std::string join(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-TryCompileSettings tables_settings(const std::filesystem::path& dir, const std::string& extra_include) {
+TryCompileSettings source_settings(const std::filesystem::path& dir, const std::string& extra_include,
+                                   const std::string& file, bool cxx) {
     TryCompileSettings s;
-    s.source = dir / "codec_tables.c";
+    s.source = dir / file;
     s.include_dirs = {dir.string(), extra_include};
     s.defines = {"ASN_DDL_DEBUG"};
     s.out_dir = dir;
-    s.out_name = "codec_tables.c";
-    s.compiler = tool_from_env("CC", "cc");
+    s.out_name = file;
+    s.compiler = cxx ? tool_from_env("CXX", "c++") : tool_from_env("CC", "cc");
     s.archiver = tool_from_env("AR", "ar");
     return s;
+}
+
+TryCompileSettings tables_settings(const std::filesystem::path& dir, const std::string& extra_include) {
+    return source_settings(dir, extra_include, "codec_tables.c", false);
 }
 
 std::vector<std::string> compile_command(const TryCompileSettings& s) {

@@ -1,7 +1,7 @@
-// --try-compile: compiles the generated codec_tables.c once with the system
-// C compiler and archives the object, to check the tables. The tools are
-// started with argument vectors (no shell) and build for the machine the
-// compiler runs on.
+// --try-compile: compiles the generated tables once with the system C (or,
+// for the C++ back end, C++) compiler and archives the object, to check the
+// tables. The tools are started with argument vectors (no shell) and build
+// for the machine the compiler runs on.
 #pragma once
 
 #include <filesystem>
@@ -20,8 +20,13 @@ struct TryCompileSettings {
     std::vector<std::string> archiver;                // $AR split at blanks, else "ar"
 };
 
-// The settings of the `cc` back end for the export directory `dir` and the
-// --try-compile directory `extra_include`.
+// The settings for the generated source `file` of the export directory
+// `dir` and the --try-compile directory `extra_include`; the archive is
+// named after the file. C++ sources go to $CXX/"c++".
+TryCompileSettings source_settings(const std::filesystem::path& dir, const std::string& extra_include,
+                                   const std::string& file, bool cxx);
+
+// The settings of the `cc` back end: codec_tables.c as C.
 TryCompileSettings tables_settings(const std::filesystem::path& dir, const std::string& extra_include);
 
 // The two argument vectors: compile to "<out_dir>/<out_name>.o", then

@@ -61,26 +61,48 @@ bool in_ci() {
     return ci && std::string(ci) == "true";
 }
 
+std::vector<Model> build_each(std::string_view text, tessar::context::EncodeMethod method,
+                              std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles) {
+    auto failed = [&](std::string why) {
+        std::vector<Model> out(styles.size());
+        for (Model& m : out) m.error = why;
+        return out;
+    };
+    auto parsed = tessar::syntax::parse_one(tessar::Rule::AsnFile, text);
+    if (!parsed) return failed("parse failed");
+    auto set = tessar::syntax::ModuleSet::from_file(*parsed);
+    if (!set) return failed(debug_text(set.error()));
+    if (auto r = set->resolve(); !r) return failed(debug_text(r.error()));
+    std::vector<tessar::node::SpawnedType> types;
+    if (auto r = set->spawn_types(types); !r) return failed(debug_text(r.error()));
+    std::vector<tessar::syntax::SpawnedValueRecord> values;
+    if (auto r = set->spawn_values(values); !r) return failed(debug_text(r.error()));
+
+    std::vector<Model> out;
+    for (auto& style : styles) {
+        Model& m = out.emplace_back();
+        m.meta = tessar::meta::CodecMeta::create();
+        if (!style) style = std::make_unique<tessar_cli::cc::CcStyle>();
+        m.meta->set_style(std::move(style));
+        auto passes = [&]() -> std::string {
+            if (auto r = m.meta->build_types(types); !r) return debug_text(r.error());
+            m.meta->settle_ctypes();
+            m.meta->apply_naming();
+            if (auto r = m.meta->apply_rules(method); !r) return debug_text(r.error());
+            if (auto r = m.meta->build_values(values); !r) return debug_text(r.error());
+            return {};
+        };
+        m.error = passes();
+        if (!m.error.empty()) m.meta.reset();
+    }
+    return out;
+}
+
 Model build(std::string_view text, tessar::context::EncodeMethod method,
             std::unique_ptr<tessar::meta::NamingStyle> style) {
-    Model out;
-    auto parsed = tessar::syntax::parse_one(tessar::Rule::AsnFile, text);
-    if (!parsed) return {nullptr, "parse failed"};
-    auto set = tessar::syntax::ModuleSet::from_file(*parsed);
-    if (!set) return {nullptr, debug_text(set.error())};
-    if (auto r = set->resolve(); !r) return {nullptr, debug_text(r.error())};
-    std::vector<tessar::node::SpawnedType> types;
-    if (auto r = set->spawn_types(types); !r) return {nullptr, debug_text(r.error())};
-    out.meta = tessar::meta::CodecMeta::create();
-    out.meta->set_style(style ? std::move(style) : std::make_unique<tessar_cli::cc::CcStyle>());
-    if (auto r = out.meta->build_types(types); !r) return {nullptr, debug_text(r.error())};
-    out.meta->settle_ctypes();
-    out.meta->apply_naming();
-    if (auto r = out.meta->apply_rules(method); !r) return {nullptr, debug_text(r.error())};
-    std::vector<tessar::syntax::SpawnedValueRecord> values;
-    if (auto r = set->spawn_values(values); !r) return {nullptr, debug_text(r.error())};
-    if (auto r = out.meta->build_values(values); !r) return {nullptr, debug_text(r.error())};
-    return out;
+    std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles;
+    styles.push_back(std::move(style));
+    return std::move(build_each(text, method, std::move(styles))[0]);
 }
 
 tessar::json::Value render_context(const std::vector<tessar::meta::CodecDesc>& descs,

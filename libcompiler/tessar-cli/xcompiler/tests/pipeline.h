@@ -26,6 +26,9 @@ struct Model {
 };
 Model build(std::string_view asn1_text, tessar::context::EncodeMethod method,
             std::unique_ptr<tessar::meta::NamingStyle> style = nullptr);
+// One model per style (null for CcStyle) from one parse of the text.
+std::vector<Model> build_each(std::string_view asn1_text, tessar::context::EncodeMethod method,
+                              std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles);
 
 // The renderer's template context for hand-made records.
 tessar::json::Value render_context(const std::vector<tessar::meta::CodecDesc>& descs,

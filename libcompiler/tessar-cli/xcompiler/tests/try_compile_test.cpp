@@ -62,6 +62,15 @@ TEST_F(TryCompile, ToolsFromTheEnvironmentAreSplitIntoWords) {
     unsetenv("CC");
     unsetenv("AR");
     EXPECT_EQ(tables_settings(dir, "inc").compiler, std::vector<std::string>{"cc"});
+
+    // A C++ source goes to $CXX, else c++, and names the archive.
+    setenv("CXX", "ccache g++", 1);
+    const auto cxx = source_settings(dir, "inc", "s1ap_codec.cpp", true);
+    EXPECT_EQ(cxx.compiler, (std::vector<std::string>{"ccache", "g++"}));
+    EXPECT_EQ(cxx.source, dir / "s1ap_codec.cpp");
+    EXPECT_EQ(cxx.out_name, "s1ap_codec.cpp");
+    unsetenv("CXX");
+    EXPECT_EQ(source_settings(dir, "inc", "s1ap_codec.cpp", true).compiler, std::vector<std::string>{"c++"});
 }
 
 TEST_F(TryCompile, BuildsTheArchive) {
