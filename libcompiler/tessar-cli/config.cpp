@@ -1,23 +1,17 @@
 #include "config.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "fatal.h"
 #include "tessar-log/log.h"
 #include "xcompiler/cc.h"
-#include "xcompiler/diff.h"
-#include "xcompiler/xmlc.h"
 #include "xcompiler/cc_jaq.h"
 #include "xcompiler/cc_nr.h"
+#include "xcompiler/diff.h"
+#include "xcompiler/xmlc.h"
 
 namespace tessar_cli {
-
-std::string pending_backend_feature(const Matches& matches) {
-    const std::string& name = matches.subcommand_name;
-    return {};
-}
 
 Config Config::from_matches(const Matches& matches) {
     Config config;
@@ -37,15 +31,8 @@ Config Config::from_matches(const Matches& matches) {
         config.backend = cc_jaq::Config::from_matches(sub);
     } else if (name == "ccnr") {
         config.backend = cc_nr::Config::from_matches(sub);
-        // Their configuration records come with their back ends.
     } else {
         TESSAR_FATAL("Invalid compiler backend: " + name);
-    }
-    if (const std::string pending = pending_backend_feature(matches); !pending.empty()) {
-        TESSAR_LOG(Error, pending + " is not built yet");
-        std::cout.flush();
-        std::fprintf(stderr, "tessar-cli: %s is not built yet\n", pending.c_str());
-        std::exit(1);
     }
 
     config.input = matches.values_of("input");

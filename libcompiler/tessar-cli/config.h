@@ -32,8 +32,4 @@ struct Config {
     static Config from_matches(const Matches& matches);
 };
 
-// What of the chosen back end is not built yet, or "" when it is complete
-// enough to run.
-std::string pending_backend_feature(const Matches& matches);
-
 }  // namespace tessar_cli

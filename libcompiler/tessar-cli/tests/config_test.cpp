@@ -90,28 +90,4 @@ TEST(Config, GlobalFields) {
     EXPECT_EQ(config.backend->describe().rfind("Config { mode: NoInf", 0), 0u);
 }
 
-TEST(Config, PendingBackEndFeatures) {
-    struct Case {
-        std::vector<std::string> tail;
-        const char* pending;
-    };
-    const Case cases[] = {
-        {{"cc"}, ""},
-        {{"cc", "-e", "Rust"}, ""},
-        {{"cc", "-e", "rust"}, ""},
-        {{"cc", "-C", ""}, ""},
-        {{"xmlc"}, ""},
-        {{"ccjaq", "-l", "x"}, ""},
-        {{"ccnr", "--single-shrink", "a", "--multi-shrink", "b"}, ""},
-        {{"diff", "-i", "x"}, ""},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"-i", "a.asn", "-m", "aper"};
-        args.insert(args.end(), c.tail.begin(), c.tail.end());
-        auto parsed = parse_command_line(args);
-        ASSERT_FALSE(parsed.exit_status) << parsed.err;
-        EXPECT_EQ(tessar_cli::pending_backend_feature(parsed.matches), c.pending);
-    }
-}
-
 }  // namespace

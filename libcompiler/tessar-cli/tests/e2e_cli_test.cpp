@@ -75,23 +75,6 @@ TEST(CliEndToEnd, UsageErrorsExitWithStatusOne) {
     }
 }
 
-TEST(CliEndToEnd, BackEndsNotBuiltYetExitWithStatusOne) {
-    TempDir dir;
-    struct Case {
-        std::vector<std::string> tail;
-        const char* what;
-    };
-    const Case cases[] = {
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"-i", "a.asn", "-m", "aper"};
-        args.insert(args.end(), c.tail.begin(), c.tail.end());
-        const auto r = run_cli(args, dir.path());
-        EXPECT_EQ(r.exit_status, 1) << c.what;
-        EXPECT_NE(r.err.find(std::string(c.what) + " is not built yet"), std::string::npos) << r.err;
-    }
-}
-
 TEST(CliEndToEnd, BadEnumAsUintWarnsAndGoesOn) {
     TempDir dir;
     const auto r = run_cli({"-i", "missing.asn", "-m", "aper", "cc", "--enum-as-uint", "u64", "--extension", "Rust"},
