@@ -101,9 +101,6 @@ struct Pipeline : testing::Test {
     void generate_and_compile(const std::string& text, EncodeMethod method, const std::string& ns,
                               EnumCType enum_ctype = EnumCType::Enum) {
         model = pipeline::build(text, method);
-        if (model.error.find("should have been expanded") != std::string::npos) {
-            GTEST_SKIP() << "information object classes are not expanded by the syntax model yet: " << model.error;
-        }
         ASSERT_EQ(model.error, "");
         ExportSettings s;
         s.mode = Mode::Full;
@@ -260,7 +257,7 @@ struct CorpusPipeline : Pipeline {
     // Full mode with values and test cases, then the default mode's tables.
     void run(const char* name, EncodeMethod method, const char* ns) {
         const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
-        if (!fs::exists(path)) GTEST_SKIP() << "corpus module missing: " << path;
+        if (!fs::exists(path)) SKIP_OR_FAIL_IN_CI("corpus module missing: " + path.string());
         generate_and_compile(slurp(path), method, ns);
         if (HasFailure() || IsSkipped()) return;  // keeps the full-mode files for a look
         fs::remove_all(dir);
