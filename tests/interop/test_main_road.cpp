@@ -72,11 +72,11 @@ protected:
                     suite_ = s;
                     msg_ = &s->messages[i];
                 }
-        if (!suite_)
-            GTEST_SKIP() << "no generated code for " << GetParam()
-                         << ": its corpus module was absent from " TESSAR_CORPUS_DIR " when the build was configured";
-        if (!tessar_interop::erlang_available())
-            GTEST_SKIP() << "erl/escript not found: install erlang-base and erlang-asn1";
+        // The code is generated at build time from the corpus folder the
+        // configuration found.
+        TESSAR_NEED(suite_ != nullptr, std::string("generated code for ") + GetParam() +
+                                           ", whose corpus module was absent when the build was configured");
+        TESSAR_NEED_ERLANG();
         ctx_ = InteropCreate(suite_);
         ASSERT_NE(ctx_, nullptr);
     }
@@ -104,7 +104,7 @@ TEST_P(MainRoad, BytesAndValuesMatchErlang)
     ASSERT_FALSE(ours.empty());
 
     const fs::path file = kMessages / (std::string(GetParam()) + ".term");
-    ErlangReference ref(fs::path(TESSAR_CORPUS_DIR) / suite_->corpus, suite_->codec);
+    ErlangReference ref(tessar_test::corpus_file(suite_->corpus), suite_->codec);
     ASSERT_EQ(ref.prepare(), "");
     auto answers = ref.run({ ErlangReference::message_request(file),
                              ErlangReference::message_decodes_to_request(file, ours) });
