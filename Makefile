@@ -26,7 +26,7 @@ all: build
 # The optimised compiler and run-time library.
 build:
 	@scripts/install-deps road
-	@$(CONFIGURE_RELEASE) >/dev/null
+	@$(CONFIGURE_RELEASE) -DTESSAR_BUILD_TESTS=OFF -DTESSAR_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(ROAD_TARGETS)
 
 build-test:
@@ -45,7 +45,7 @@ test: build-test
 # Benchmarks in the optimised build; figures go to the README.
 bench:
 	@scripts/install-deps bench
-	@$(CONFIGURE_RELEASE) -DTESSAR_BUILD_BENCH=ON >/dev/null
+	@$(CONFIGURE_RELEASE) -DTESSAR_BUILD_TESTS=OFF -DTESSAR_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks $(BUILD_DIR)
 
