@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process.h"
+#include "test_env.h"
 
 namespace {
 
@@ -290,10 +291,9 @@ TEST(RunEndToEnd, MergeValueNamingAFileUsesItsStemForTheDirectory) {
 TEST(RunEndToEnd, CorpusModulesGetThroughTheFrontEnd) {
     // Real modules are read, parsed, built into a module set, resolved and
     // spawned; the run then ends where the next missing stage is.
-    const fs::path corpus = TESSAR_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
+    const fs::path corpus = tessar_test::corpus_dir();
     for (const char* name : {"rrc_8_6_0.asn", "lpp_14_3_0.asn", "named_numbers.asn"}) {
-        if (!fs::exists(corpus / name)) continue;
+        TESSAR_NEED_CORPUS_FILE(name);
         TempDir dir;
         const auto r = run_cli({"-i", (corpus / name).string(), "-m", "uper", "cc"}, dir.path());
         if (r.exit_status == 0) {

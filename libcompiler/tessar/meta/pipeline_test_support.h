@@ -13,6 +13,7 @@
 #include "tessar/meta/mod.h"
 #include "tessar/syntax/module.h"
 #include "tessar/syntax/support.h"
+#include "test_env.h"
 
 namespace tessar::meta::pipeline {
 
@@ -49,7 +50,7 @@ inline Compiled compile(const std::string& text, context::EncodeMethod method) {
 inline std::string module(const std::string& body) { return "M DEFINITIONS ::= BEGIN\n" + body + "\nEND\n"; }
 
 inline std::string read_corpus(const std::string& name) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(tessar_test::corpus_file(name), std::ios::binary);
     if (!in) return {};
     std::stringstream ss;
     ss << in.rdbuf();

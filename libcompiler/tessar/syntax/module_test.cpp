@@ -156,8 +156,8 @@ TEST(ModuleSet, FailedSpawnKeepsEarlierRecords) {
 class Corpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(Corpus, BuildsWithEveryAssignment) {
+    TESSAR_NEED_CORPUS_FILE(GetParam());
     std::string text = read_corpus(GetParam());
-    if (text.empty()) GTEST_SKIP() << "corpus file " << GetParam() << " not found under " << TESSAR_CORPUS_DIR;
     auto set = build(text);
     std::size_t in_modules = 0;
     for (const auto& m : set.modules) in_modules += total(m);
@@ -173,8 +173,8 @@ TEST(CorpusMerge, AllThreeFilesMergeIntoOneSet) {
     auto target = ModuleSet::create();
     std::size_t expected = 0;
     for (const char* f : {"s1ap_14_4_0.asn", "rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
+        TESSAR_NEED_CORPUS_FILE(f);
         std::string text = read_corpus(f);
-        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
         expected += count_assignments(text);
         build(text).merge_into(target);
     }
@@ -192,8 +192,8 @@ namespace {
 TEST(CorpusSpawn, ThreeGppFilesSpawnEveryAssignment) {
     auto merged = ModuleSet::create();
     for (const char* f : {"s1ap_14_4_0.asn", "rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
+        TESSAR_NEED_CORPUS_FILE(f);
         std::string text = test::read_corpus(f);
-        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
         test::build(text).merge_into(merged);
         auto set = test::build(text);
         ASSERT_TRUE(set.resolve().ok()) << f;
@@ -233,8 +233,8 @@ TEST(CorpusSpawn, DemoModuleSpawnsEveryAssignment) {
 // The other corpus files resolve and spawn, or fail with an error; none crashes.
 TEST(CorpusSpawn, OtherFilesEndCleanly) {
     for (const char* f : {"complex.asn", "named_numbers.asn", "parameterization.asn", "x683.asn"}) {
+        TESSAR_NEED_CORPUS_FILE(f);
         std::string text = test::read_corpus(f);
-        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
         auto parsed = parse_one(Rule::AsnFile, text);
         if (!parsed) continue;
         auto set = ModuleSet::from_file(*parsed);

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "pipeline.h"
+#include "test_env.h"
 #include "tessar-log/log.h"
 #include "tessar/error.h"
 #include "xcompiler/cc_export.h"
@@ -578,11 +579,8 @@ struct CcNrCorpus : CcNrFiles, testing::WithParamInterface<CorpusMessage> {};
 
 TEST_P(CcNrCorpus, MessageRoundTripsLikeTheCcTables) {
     const CorpusMessage& row = GetParam();
-    const fs::path path = fs::path(TESSAR_CORPUS_DIR) / (std::string(row.module) + ".asn");
-    if (!fs::exists(path)) {
-        if (ci()) FAIL() << "corpus module missing: " << path;
-        GTEST_SKIP() << "corpus module missing: " << path;
-    }
+    TESSAR_NEED_CORPUS_FILE(std::string(row.module) + ".asn");
+    const fs::path path = tessar_test::corpus_file(std::string(row.module) + ".asn");
     const std::string text = slurp(path);
     const std::string ns = row.module;
     std::string upper_ns = ns;

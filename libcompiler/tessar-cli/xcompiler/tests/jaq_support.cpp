@@ -8,6 +8,7 @@
 
 #include "compiler.h"
 #include "module_set.h"
+#include "test_env.h"
 #include "tessar/comment.h"
 #include "xcompiler/try_compile.h"
 
@@ -127,9 +128,9 @@ bool c_compiles(const fs::path& dir, const fs::path& source, const std::vector<s
 }
 
 fs::path corpus_module(const char* name) {
-    const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
+    const fs::path path = tessar_test::corpus_file(name);
     if (fs::exists(path)) return path;
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") {
+    if (tessar_test::in_ci()) {
         ADD_FAILURE() << "corpus module missing under CI: " << path;
     } else {
         [&] { GTEST_SKIP() << "corpus module missing: " << path; }();

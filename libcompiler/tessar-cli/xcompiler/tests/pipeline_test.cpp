@@ -13,6 +13,7 @@
 #include "tessar/meta/test_support.h"
 #include "xcompiler/cc_export.h"
 #include "xcompiler/try_compile.h"
+#include "test_env.h"
 
 namespace {
 
@@ -256,8 +257,8 @@ END
 struct CorpusPipeline : Pipeline {
     // Full mode with values and test cases, then the default mode's tables.
     void run(const char* name, EncodeMethod method, const char* ns) {
-        const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
-        if (!fs::exists(path)) SKIP_OR_FAIL_IN_CI("corpus module missing: " + path.string());
+        TESSAR_NEED_CORPUS_FILE(name);
+        const fs::path path = tessar_test::corpus_file(name);
         generate_and_compile(slurp(path), method, ns);
         if (HasFailure() || IsSkipped()) return;  // keeps the full-mode files for a look
         fs::remove_all(dir);

@@ -17,6 +17,7 @@
 #include "xcompiler/render.h"
 #include "xcompiler/rust_style.h"
 #include "xcompiler/try_compile.h"
+#include "test_env.h"
 
 namespace {
 
@@ -559,8 +560,8 @@ TEST_F(RustFile, EveryKindCompiles) {
 // compiled once.
 struct RustCorpus : pipeline::ScratchTest {
     void run(const char* name, EncodeMethod method) {
-        const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
-        if (!fs::exists(path)) SKIP_OR_FAIL_IN_CI("corpus module missing: " + path.string());
+        TESSAR_NEED_CORPUS_FILE(name);
+        const fs::path path = tessar_test::corpus_file(name);
         auto model = pipeline::build(slurp(path), method,
                                      std::make_unique<RustStyle>(LimitNames{}, Table{}, Table{}, std::nullopt));
         ASSERT_EQ(model.error, "");
