@@ -217,11 +217,6 @@ std::set<std::string> files_in(const fs::path& dir) {
     return files;
 }
 
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
-}
-
 struct CcNrFiles : testing::Test {
     fs::path dir = fs::temp_directory_path() /
                    ("tessar-ccnr-" + std::to_string(::getpid()) + "-" +
