@@ -3,7 +3,7 @@
 
     pyasn1_ref.py MODULE < REQUESTS
 
-MODULE is a fixture module of fixtures/ (S1apShaped or ExplicitTags), written
+MODULE is a fixture module of fixtures/ (S1apShaped, ExplicitTags or NamedBits), written
 here once more as pyasn1 types. Each request line is "NAME TYPE HEX [PEER]":
 the octets are decoded as TYPE (constraints checked, nothing may be left
 over); with PEER, the octets another encoder wrote for the same value must
@@ -142,7 +142,23 @@ def counter_type():
     return integer(0, 65535)
 
 
-MODULES = {"S1apShaped": s1ap_shaped, "ExplicitTags": explicit_tags}
+def named_bits():
+    def bits(names, lb=None, ub=None):
+        t = univ.BitString(namedValues=namedval.NamedValues(*names))
+        return t if lb is None else sized(t, lb, ub)
+
+    flags = [("ue-id", 0), ("ho", 1), ("tau", 3)]
+    return {
+        "UeFlags": bits(flags, 8, 8),
+        "Wide12": bits([(n, i) for i, n in enumerate("abcdefghij")], 12, 12),
+        "Sparse32": bits([("first", 0), ("last", 31)], 32, 32),
+        "RangedFlags": bits(flags, 1, 4),
+        "FreeFlags": bits(flags),
+        "Long40": bits([("first", 0), ("last", 39)], 40, 40),
+    }
+
+
+MODULES = {"S1apShaped": s1ap_shaped, "ExplicitTags": explicit_tags, "NamedBits": named_bits}
 
 
 def decode(spec, hex_text):
