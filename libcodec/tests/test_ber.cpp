@@ -71,7 +71,7 @@ struct Extra {
 
     AsnDescriptor *int32w4 = nullptr, *enumUni = nullptr, *bits3 = nullptr, *big = nullptr, *seqBig = nullptr,
                   *seqBigExplicit = nullptr, *list7 = nullptr, *cls = nullptr, *kind6 = nullptr, *text = nullptr,
-                  *uint3 = nullptr, *bits36 = nullptr, *seqOfTagged = nullptr;
+                  *uint3 = nullptr, *bits36 = nullptr, *seqOfTagged = nullptr, *octInt3 = nullptr;
 
     Extra()
     {
@@ -131,6 +131,12 @@ struct Extra {
         d.attrs = 0;
         d.csize = 1;
         seqOfTagged = with_members(d, { { app5, 0, 0, 0, 255, kUni } });
+        // OCTET STRING (SIZE (3)) kept in a u32
+        d = g_BtDescriptors[BT_TAC];
+        d.info.vstr.width = 4;
+        d.csize = 4;
+        d.lb = d.ub = 3;
+        octInt3 = add(d);
     }
 };
 
@@ -352,8 +358,12 @@ const std::vector<Row> &rows()
           "<<10, 0, 0>>" },
         { "tac_0102", Form::X690, nullptr, &bt[BT_TAC], [](Value &v) { v.as<uint16_t>() = 0x0102; }, "04020102",
           "OCTET STRING (SIZE (2))", "<<1, 2>>" },
-        { "tac_0002", Form::Own, "an OCTET STRING kept in an integer drops leading zero octets", &bt[BT_TAC],
-          [](Value &v) { v.as<uint16_t>() = 0x0002; }, "040102", nullptr, nullptr },
+        { "tac_0002", Form::X690, nullptr, &bt[BT_TAC], [](Value &v) { v.as<uint16_t>() = 0x0002; }, "04020002",
+          "OCTET STRING (SIZE (2))", "<<0, 2>>" },
+        { "plmn_int_00F110", Form::X690, nullptr, x.octInt3, [](Value &v) { v.as<uint32_t>() = 0x00F110; },
+          "040300F110", "OCTET STRING (SIZE (3))", "<<0, 16#F1, 16#10>>" },
+        { "plmn_int_0", Form::X690, nullptr, x.octInt3, [](Value &v) { v.as<uint32_t>() = 0; }, "0403000000",
+          "OCTET STRING (SIZE (3))", "<<0, 0, 0>>" },
         { "bits3_101", Form::X690, nullptr, x.bits3, [](Value &v) { v.b[0] = 5; }, "030205A0",
           "BIT STRING (SIZE (3))", "<<5:3>>" },
         { "bits12_A00", Form::X690, nullptr, &bt[BT_BITS12], [](Value &v) { v.as<uint16_t>() = 0xA00; },
@@ -630,6 +640,23 @@ TEST(BerMends, OnlyTextStopsAtAZeroOctet)
     Value back(0xAA);
     ASSERT_EQ(c.dec(x.text, "16024142", back.b, 1), 0u);
     EXPECT_STREQ(reinterpret_cast<const char *>(back.b), "AB");
+}
+
+// A fixed-size OCTET STRING kept in an integer goes out with its size (the
+// rows above); the decoder still reads the shorter form of encoders that
+// dropped leading zero octets, and a value wider than the size is refused.
+TEST(BerMends, FixedOctetStringsInIntegersKeepTheirSize)
+{
+    Extra &x = extra();
+    Codec c;
+    Value v(0xAA);
+    ASSERT_EQ(c.dec(&g_BtDescriptors[BT_TAC], "040102", v.b, 1), 0u);
+    EXPECT_EQ(v.as<uint16_t>(), 2u);
+    ASSERT_EQ(c.dec(x.octInt3, "0402F110", v.b, 1), 0u);
+    EXPECT_EQ(v.as<uint32_t>(), 0xF110u);
+    EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "040300F110");
+    v.as<uint32_t>() = 0x01000000;
+    EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "ERR13");
 }
 
 TEST(BerMends, UnknownExtensionsAreSkipped)

@@ -104,6 +104,7 @@ def s1ap_shaped():
         "UEAggregateMaximumBitrate": sequence("UEAggregateMaximumBitrate", [
             ("uEaggregateMaximumBitRateDL", bit_rate, False), ("uEaggregateMaximumBitRateUL", bit_rate, False)]),
         "Global-ENB-ID": global_enb_id,
+        "SupportedTAs-Item": item,
         "Cause": cause,
         "S1SetupRequest": sequence("S1SetupRequest", [
             ("global-ENB-ID", global_enb_id, False),
