@@ -136,7 +136,17 @@ def explicit_tags():
         ("d", sized(char.VisibleString(), 0, 10), True),
         ("e", pick, True),
         ("f", sequence_of("Plain-f", pair, 0, 3), False)], None)
-    return {"Pick": pick, "Pair": pair, "Header": header, "Plain": plain}
+    code = integer(0, 255).subtype(explicitTag=tag.Tag(tag.tagClassApplication, tag.tagFormatConstructed, 4))
+    alias = integer(0, 7).subtype(explicitTag=tag.Tag(tag.tagClassApplication, tag.tagFormatConstructed, 6))
+    ranked = code.subtype(subtypeSpec=constraint.ValueRangeConstraint(1, 9))
+    wrapped = sequence("Wrapped", [
+        ("header", explicit(header, 7), True),
+        ("code", explicit(code, 8), False),
+        ("alias", alias, False),
+        ("ranked", ranked, False),
+        ("inner", implicit(code, 9), True),  # replaces the explicit [APPLICATION 4]: constructed
+        ("codes", sequence_of("Codes", explicit(code, 5), 1, 2), False)], None)
+    return {"Pick": pick, "Pair": pair, "Header": header, "Plain": plain, "Wrapped": wrapped}
 
 
 def counter_type():
