@@ -200,6 +200,10 @@ Result<std::size_t, Error> DescBuilder::build(const TypeNode& node, const std::s
         }
         auto p = name.find("::") != std::string::npos ? get_or_build(*target) : build_alias(name, *target);
         if (!p) return p;
+        // `T ::= [APPLICATION 3] P`: the alias is coded under its own tag.
+        if (const auto& tag = node.constraint.tag_cstr;
+            name.find("::") == std::string::npos && tag && tag->local_tag.tag_number)
+            descs_[*p].local_tag = tag->local_tag;
         if (obj) {
             if (const auto* v = std::get_if<TypeNodeObjCstr::ValueCstr>(&obj->kind); v && v->is_key)
                 descs_[*p].is_key = true;

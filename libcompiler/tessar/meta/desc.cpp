@@ -127,11 +127,15 @@ void CodecDesc::settle_ctype(CodecDesc& d) {
     }
     if (auto* p = d.info.get<CodecDescInfo::Vbitstr>()) {
         p->width = size <= 8 ? 1 : size <= 16 ? 2 : size <= 32 ? 4 : 0;
-        const std::size_t n = d.named_values.size();
+        // The bits the named bits span, from bit 0 to the highest named one:
+        // the PER integer forms clear only bits beyond them, so a named bit
+        // after a gap (ue-id(0), ho(1), tau(3): 4) is written.
+        i128 n = 0;
+        for (const auto& nv : d.named_values) n = nv.value + 1 > n ? nv.value + 1 : n;
         if (n <= 255) {
             p->named = static_cast<std::uint8_t>(n);
         } else {
-            log_at(__FILE__, 599, Level::Warn, "valued bitmap number " + std::to_string(n) + " exceed 255");
+            log_at(__FILE__, 599, Level::Warn, "valued bitmap number " + tessar_log::to_decimal(n) + " exceed 255");
         }
     }
 }

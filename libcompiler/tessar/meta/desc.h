@@ -28,7 +28,7 @@ using node::TypeNodeOperation;
 struct CodecDescInfo {
     struct Vbitstr {
         std::uint8_t width = 0;  // C integer width of a small fixed-size BIT STRING, 0 = bit buffer
-        std::uint8_t named = 0;  // number of named bits
+        std::uint8_t named = 0;  // bits the named bits span: the highest named bit + 1
         bool operator==(const Vbitstr&) const = default;
     };
     struct Voctstr {

@@ -92,15 +92,40 @@ TEST(SettleCtype, FixedSizeStrings) {
     };
     for (const auto& c : cases) {
         CodecDesc d = with_info(c.info, opt(c.lb), opt(c.ub));
-        for (std::size_t i = 0; i < c.named_bits; ++i) d.named_values.push_back({"b" + std::to_string(i), 0, {}, {}});
+        for (std::size_t i = 0; i < c.named_bits; ++i)
+            d.named_values.push_back({"b" + std::to_string(i), static_cast<i128>(i), {}, {}});
         CodecDesc::settle_ctype(d);
         EXPECT_EQ(d.info, c.expect) << debug_text(c.info) << " " << static_cast<long long>(c.lb);
+    }
+}
+
+// The second number is the span of the named bits, up to the highest one:
+// the PER integer forms clear only bits beyond it.
+TEST(SettleCtype, NamedBitsSpanUpToTheHighest) {
+    struct Case {
+        const char* name;
+        i128 size;
+        std::vector<CodecNamedValue> bits;
+        CodecDescInfo expect;
+    };
+    const Case cases[] = {
+        {"gap_before_tau", 8, named({{"ue-id", 0}, {"ho", 1}, {"tau", 3}}), I::Vbitstr{1, 4}},
+        {"first_and_last_of_32", 32, named({{"first", 0}, {"last", 31}}), I::Vbitstr{4, 32}},
+        {"written_out_of_order", 16, named({{"c", 9}, {"a", 0}}), I::Vbitstr{2, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodecDesc d = with_info(I::Vbitstr{0, 2}, c.size, c.size);
+        d.named_values = c.bits;
+        CodecDesc::settle_ctype(d);
+        EXPECT_EQ(d.info, c.expect);
     }
 }
 
 TEST(SettleCtype, TooManyNamedBitsWarnsAndKeepsCount) {
     CodecDesc d = with_info(I::Vbitstr{0, 2}, 300, 300);
     d.named_values.resize(256);
+    for (std::size_t i = 0; i < d.named_values.size(); ++i) d.named_values[i].value = static_cast<i128>(i);
     auto lines = log_lines([&] { CodecDesc::settle_ctype(d); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[WARN] valued bitmap number 256 exceed 255 (desc.cpp:599)");

@@ -11,6 +11,7 @@ Res<TypeAssignment> TypeAssignment::parse(const Token& token, std::uint8_t tag_d
     if (!type) return Err{std::move(type).error()};
     auto def = TypeDef::from_node(**type, tag_default);
     if (!def) return Err{std::move(def).error()};
+    explicit_by_default(tag_default, def->local_tag);
     return TypeAssignment{std::string(text_of(**name)), Box<TypeDef>::make(std::move(*def)), kNoTransferSyntax};
 }
 

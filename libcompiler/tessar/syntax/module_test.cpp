@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "tessar/syntax/builtin/sequenceof.h"
 #include "tessar/syntax/test_util.h"
 
 namespace tessar::syntax {
@@ -140,6 +143,31 @@ TEST(ModuleSet, ValueTypesIgnoreTheModuleTagDefault) {
     ASSERT_TRUE(set.spawn_types(types).ok());
     EXPECT_EQ(types[0].node.sub.builtin()->members[1].refer.constraint.tag_cstr->local_tag.display(),
               "tag_class:ContextSpecific, tag_number:1, tag_mode:Implicit");
+}
+
+// A tag written without a mode on an assigned type or on a SEQUENCE OF
+// element is explicit under EXPLICIT TAGS; elsewhere it keeps no mode.
+TEST(ModuleSet, WrittenTagsOutsideComponentsFollowAnExplicitDefault) {
+    struct Case {
+        const char* head;
+        const char* mode;  // of `T`'s tag and of `L`'s element tag
+    };
+    const Case cases[] = {
+        {"EXPLICIT TAGS", "Explicit"}, {"IMPLICIT TAGS", "None"}, {"AUTOMATIC TAGS", "None"}, {"", "None"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        auto set = build(module("T ::= [APPLICATION 3] INTEGER\nL ::= SEQUENCE OF [5] INTEGER\n"
+                                "I ::= [4] IMPLICIT INTEGER",
+                                c.head));
+        ASSERT_EQ(set.modules.size(), 1u);
+        std::map<std::string, const TypeDef*> defs;
+        for (const auto& t : set.modules[0].types) defs[t.name] = t.def.get();
+        const std::string mode = std::string("tag_mode:") + c.mode;
+        EXPECT_NE(defs["T"]->local_tag.display().find(mode), std::string::npos) << defs["T"]->local_tag.display();
+        const auto& element = dynamic_cast<const SequenceOf&>(defs["L"]->builtin.builtin()).element;
+        EXPECT_NE(element.def->local_tag.display().find(mode), std::string::npos);
+        EXPECT_NE(defs["I"]->local_tag.display().find("tag_mode:Implicit"), std::string::npos);
+    }
 }
 
 TEST(ModuleSet, FailedSpawnKeepsEarlierRecords) {
