@@ -101,9 +101,6 @@ struct Pipeline : testing::Test {
     void generate_and_compile(const std::string& text, EncodeMethod method, const std::string& ns,
                               EnumCType enum_ctype = EnumCType::Enum) {
         model = pipeline::build(text, method);
-        if (model.error.find("should have been expanded") != std::string::npos) {
-            GTEST_SKIP() << "information object classes are not expanded by the syntax model yet: " << model.error;
-        }
         ASSERT_EQ(model.error, "");
         ExportSettings s;
         s.mode = Mode::Full;
