@@ -48,10 +48,7 @@ const Spawned& rrc() {
 }
 
 bool type_passes(tessar::meta::CodecMeta& meta, EncodeMethod method) {
-    if (!meta.build_types(rrc().types)) return false;
-    meta.settle_ctypes();
-    meta.apply_naming();
-    return static_cast<bool>(meta.apply_rules(method));
+    return static_cast<bool>(meta.run_type_passes(rrc().types, method));
 }
 
 void BM_TypePasses(benchmark::State& state) {

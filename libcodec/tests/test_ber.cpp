@@ -249,7 +249,7 @@ TEST(BerPrimitives, CountersValuesAndTags)
         uint32_t type, tag;
     } types[] = { { ASN1_TYPE_NULL, 5 }, { ASN1_TYPE_OSTRING, 4 }, { ASN1_TYPE_BOOLEAN, 1 },
                   { ASN1_TYPE_BSTRING, 3 }, { ASN1_TYPE_ENUMERATED, 10 }, { ASN1_TYPE_INTEGER, 2 },
-                  { ASN1_TYPE_SEQUENCE, 16 }, { ASN1_TYPE_SEQUENCE_OF, 16 }, { 11, 16 }, { ASN1_TYPE_REAL, 9 } };
+                  { ASN1_TYPE_SEQUENCE, 16 }, { ASN1_TYPE_SEQUENCE_OF, 16 }, { ASN1_TYPE_REAL, 9 } };
     for (const auto &t : types) {
         AsnDescriptor d{};
         d.asn1Type = t.type;
@@ -261,8 +261,14 @@ TEST(BerPrimitives, CountersValuesAndTags)
     d.info.vchar.cstype = ASN_CSTYPE_VISIBLE_STRING;
     EXPECT_EQ(AsnBerBuiltinTypeToUniTag(&d, &out), 0u);
     EXPECT_EQ(out, 26u);
-    d.asn1Type = ASN1_TYPE_CHOICE;
-    EXPECT_EQ(AsnBerBuiltinTypeToUniTag(&d, &out), ASN_ERR_UNSUPPORTED);
+    // A CHOICE or an open type has no universal tag of its own: it is never
+    // taken for a SEQUENCE, whatever its code. Neither has a code unknown.
+    for (uint32_t type : { ASN1_TYPE_CHOICE, ASN1_TYPE_OPENTYPE, 8, 12, 17 }) {
+        d.asn1Type = type;
+        out = 0;
+        EXPECT_EQ(AsnBerBuiltinTypeToUniTag(&d, &out), ASN_ERR_UNSUPPORTED) << type;
+        EXPECT_EQ(out, 0u) << type;
+    }
 }
 
 // ---- routine rows -------------------------------------------------------------

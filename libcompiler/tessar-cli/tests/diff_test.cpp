@@ -30,12 +30,12 @@ std::unique_ptr<tessar_cli::CodecMeta> compile_text(const std::string& text) {
         return nullptr;
     }
     auto file = parsed.value().next();
-    auto set = tessar_cli::syntax::from_file(*file);
+    auto set = tessar_cli::ModuleSet::from_file(*file);
     if (!set) {
         ADD_FAILURE() << set.error();
         return nullptr;
     }
-    auto meta = diff::compile_version(**set, tessar::context::EncodeMethod::Aper);
+    auto meta = diff::compile_version(*set, tessar::context::EncodeMethod::Aper);
     if (!meta) {
         ADD_FAILURE() << meta.error();
         return nullptr;

@@ -45,6 +45,15 @@ const char* CodecDescInfo::kind_name() const {
     return kNames[v.index()];
 }
 
+Asn1Type asn1type_of(const CodecDescInfo& info) {
+    using I = CodecDescInfo;
+#define ASN1_TYPE_CODE(kind, macro, number) \
+    if (info.is<I::kind>()) return {"ASN1_TYPE_" #macro, number};
+#include "tessar/meta/type_codes.def"
+#undef ASN1_TYPE_CODE
+    return {"ASN1_TYPE_NULL", 0};
+}
+
 CodecMember CodecMember::create(std::string refname, std::string name, std::optional<CodecCheckAttr> preprocess_type,
                                 std::optional<std::string> preprocess_offset_hint, std::size_t memb_idx) {
     CodecMember m;

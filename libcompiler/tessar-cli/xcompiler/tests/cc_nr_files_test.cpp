@@ -416,7 +416,7 @@ TEST_F(CcNrFiles, HandMadeDescriptors) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.block);
-        tessar::json::Value context = pipeline::render_context({row.desc}, {}, 1, "fixture");
+        tessar::json::Value context = pipeline::render_context({row.desc}, {}, EncodeMethod::Aper, "fixture");
         context.as_object().set("fname", "fixture.h");
         auto text = tessar_cli::cc::render(context, "ccnr-inf.j2");
         ASSERT_TRUE(text.ok());

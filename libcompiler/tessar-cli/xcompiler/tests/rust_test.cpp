@@ -299,7 +299,7 @@ struct RustFile : pipeline::ScratchTest {
         s.mode = Mode::Full;
         s.extension_rust = true;
         s.enum_ctype = enum_ctype;
-        auto r = export_files(fixture::context(descs, {}, 1, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
+        auto r = export_files(fixture::context(descs, {}, EncodeMethod::Aper, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
                               s);
         EXPECT_TRUE(r.ok()) << r.error();
         return slurp(dir / "codec_rust.rs");
@@ -461,7 +461,7 @@ TEST_F(RustFile, OnlyInFullMode) {
     const auto descs = fixture::rust_descriptors();
     ExportSettings s;
     s.gen_value = s.gen_value_test = s.extension_rust = true;
-    auto r = export_files(fixture::context(descs, {}, 1, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
+    auto r = export_files(fixture::context(descs, {}, EncodeMethod::Aper, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
                           s);
     ASSERT_TRUE(r.ok()) << r.error();
     std::vector<std::string> names;
