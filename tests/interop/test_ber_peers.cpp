@@ -76,8 +76,7 @@ std::string decode_and_encode(const PeerRow &r, const std::string &hexText, bool
 // a failure in CI.
 void peer_missing(const std::string &reason)
 {
-    const char *ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << reason << " (scripts/install-deps installs it)";
+    if (tessar_test::in_ci()) ADD_FAILURE() << reason << " (scripts/install-deps installs it)";
     else std::cout << "[  SKIPPED ] " << reason << "\n";
 }
 

@@ -31,11 +31,6 @@ const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
 const std::string kWarnTag = "\x1b[1;33m[WARN]\x1b[0m ";
 const std::string kInfoTag = "\x1b[1;32m[INFO]\x1b[0m ";
 
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
-}
-
 // Every ASN.1 kind the tables describe.
 const std::string kKinds = R"(Kinds DEFINITIONS AUTOMATIC TAGS ::= BEGIN
 Tiny ::= INTEGER (0..7)
@@ -125,7 +120,7 @@ std::string bound(const json& desc, const char* which) {
 void expect_well_formed(const fs::path& file) {
     const int status = tessar_cli::cc::run_program({"xmllint", "--noout", file.string()});
     if (status == -1) {
-        if (ci()) ADD_FAILURE() << "xmllint is missing";
+        if (tessar_test::in_ci()) ADD_FAILURE() << "xmllint is missing";
         return;  // not installed: only pugixml's lenient check remains
     }
     EXPECT_EQ(status, 0) << file;
@@ -207,7 +202,7 @@ TEST(XmlcEndToEnd, TablesMatchTheJsonDump) {
         if (*row.corpus) {
             const fs::path path = tessar_test::corpus_file(row.corpus);
             if (!fs::exists(path)) {
-                if (ci()) ADD_FAILURE() << "corpus module missing: " << path;
+                if (tessar_test::in_ci()) ADD_FAILURE() << "corpus module missing: " << path;
                 std::cerr << "corpus module missing, skipped: " << path << "\n";
                 continue;
             }

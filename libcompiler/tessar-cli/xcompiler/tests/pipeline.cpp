@@ -56,11 +56,6 @@ void expect_full_mode_compiles(const std::filesystem::path& dir) {
     EXPECT_TRUE(compiles(dir, dir / "user.cpp", {}, true));
 }
 
-bool in_ci() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 std::vector<Model> build_each(std::string_view text, tessar::context::EncodeMethod method,
                               std::vector<std::unique_ptr<tessar::meta::NamingStyle>> styles) {
     auto failed = [&](std::string why) {

@@ -56,10 +56,6 @@ bool compiles(const std::filesystem::path& dir, const std::filesystem::path& sou
 // the test suite and a C++ file that includes the headers.
 void expect_full_mode_compiles(const std::filesystem::path& dir);
 
-// Whether the tests run in CI, where a missing tool or corpus module fails
-// a test that elsewhere is skipped.
-bool in_ci();
-
 // A test with a fresh directory of its own, removed after a passing test
 // (kept after a failure, or always with TESSAR_KEEP set).
 struct ScratchTest : testing::Test {
@@ -77,10 +73,3 @@ struct ScratchTest : testing::Test {
 };
 
 }  // namespace pipeline
-
-// Skips the test with `message`, or fails it in CI.
-#define SKIP_OR_FAIL_IN_CI(message)                          \
-    do {                                                     \
-        if (pipeline::in_ci()) FAIL() << (message);          \
-        GTEST_SKIP() << (message);                           \
-    } while (0)

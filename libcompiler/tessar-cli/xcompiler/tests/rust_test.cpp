@@ -262,20 +262,9 @@ TEST_F(RustGenerator, InstallsTheStyleAndLoadsTheTables) {
     }
 }
 
-// The rustc on PATH, or an empty text.
-std::string find_rustc() {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');) {
-        const fs::path candidate = fs::path(d.empty() ? "." : d) / "rustc";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
-#define REQUIRE_RUSTC()                                                                         \
-    const std::string rustc = find_rustc();                                                    \
-    if (rustc.empty()) SKIP_OR_FAIL_IN_CI("rustc is not on PATH: codec_rust.rs is not compiled")
+#define REQUIRE_RUSTC()                  \
+    TESSAR_NEED_PROGRAM("rustc", "rustc"); \
+    const std::string rustc = "rustc"
 
 // rustc as a library crate of the 2021 edition, output into `out_dir`;
 // warnings (names not in Rust's case, fields never read) are not shown.

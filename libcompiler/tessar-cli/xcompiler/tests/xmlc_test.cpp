@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "fixture.h"
 #include "pipeline.h"
+#include "test_env.h"
 #include "tessar-log/debug.h"
 #include "xcompiler/render.h"
 #include "xcompiler/try_compile.h"
@@ -45,8 +46,7 @@ void expect_well_formed(const std::string& text) {
     write(dir.path / "t.xml", text);
     const int status = tessar_cli::cc::run_program({"xmllint", "--noout", (dir.path / "t.xml").string()});
     if (status == -1) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") ADD_FAILURE() << "xmllint is missing";
+        if (tessar_test::in_ci()) ADD_FAILURE() << "xmllint is missing";
         return;  // not installed: only pugixml's lenient check remains
     }
     EXPECT_EQ(status, 0) << text;
