@@ -17,9 +17,8 @@ using tessar_cli::test::read_file;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
 using tessar_cli::test::write_file;
-
-const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
-const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
+using tessar_cli::test::kFatalTag;
+using tessar_cli::test::kFatalStop;
 
 const std::string kModule =
     "Demo DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"

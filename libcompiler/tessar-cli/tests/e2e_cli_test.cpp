@@ -10,11 +10,10 @@ namespace {
 using tessar_cli::test::count_lines_with;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
-
-const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
-const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
-const std::string kWarnTag = "\x1b[1;33m[WARN]\x1b[0m ";
-const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
+using tessar_cli::test::kFatalTag;
+using tessar_cli::test::kErrorTag;
+using tessar_cli::test::kWarnTag;
+using tessar_cli::test::kFatalStop;
 
 TEST(CliEndToEnd, NoSubcommandIsAFatalStopNamingAnEmptyBackend) {
     TempDir dir;

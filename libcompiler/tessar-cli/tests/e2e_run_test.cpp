@@ -18,12 +18,11 @@ using tessar_cli::test::read_file;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
 using tessar_cli::test::write_file;
-
-const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
-const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
-const std::string kInfoTag = "\x1b[1;32m[INFO]\x1b[0m ";
-const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
-const std::string kCompileError = "Error: Custom { kind: Other, error: \"Compile Error.\" }\n";
+using tessar_cli::test::kFatalTag;
+using tessar_cli::test::kErrorTag;
+using tessar_cli::test::kInfoTag;
+using tessar_cli::test::kFatalStop;
+using tessar_cli::test::kCompileError;
 
 const std::string kModule =
     "-- 测试模块：这是一个用于检查编译器输入处理的示例模块，说明消息的结构和用途。\n"

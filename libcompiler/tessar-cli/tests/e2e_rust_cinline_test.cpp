@@ -15,9 +15,8 @@ using tessar_cli::test::read_file;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
 using tessar_cli::test::write_file;
-
-const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
-const std::string kCompileError = "Error: Custom { kind: Other, error: \"Compile Error.\" }\n";
+using tessar_cli::test::kErrorTag;
+using tessar_cli::test::kCompileError;
 
 const std::string kModule =
     "Demo DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"

@@ -26,10 +26,9 @@ using tessar_cli::test::read_file;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
 using tessar_cli::test::write_file;
-
-const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
-const std::string kWarnTag = "\x1b[1;33m[WARN]\x1b[0m ";
-const std::string kInfoTag = "\x1b[1;32m[INFO]\x1b[0m ";
+using tessar_cli::test::kFatalTag;
+using tessar_cli::test::kWarnTag;
+using tessar_cli::test::kInfoTag;
 
 // Every ASN.1 kind the tables describe.
 const std::string kKinds = R"(Kinds DEFINITIONS AUTOMATIC TAGS ::= BEGIN

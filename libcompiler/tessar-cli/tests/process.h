@@ -12,6 +12,7 @@ namespace tessar_cli::test {
 inline const std::string kFatalTag = "\x1b[1;31m[FATAL]\x1b[0m ";
 inline const std::string kErrorTag = "\x1b[1;31m[ERROR]\x1b[0m ";
 inline const std::string kInfoTag = "\x1b[1;32m[INFO]\x1b[0m ";
+inline const std::string kWarnTag = "\x1b[1;33m[WARN]\x1b[0m ";
 inline const std::string kFatalStop = "^^^ ~~~~~~~~ Fatal error! Compiling abort.\n";
 inline const std::string kCompileError = "Error: Custom { kind: Other, error: \"Compile Error.\" }\n";
 
