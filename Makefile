@@ -1,4 +1,5 @@
-# Entry points. `make run` and `make test` install what they need first.
+# Entry points. Each installs the Debian packages of its group first
+# (scripts/install-deps road|test|bench).
 JOBS        ?= $(shell nproc)
 BUILD_DIR   ?= build
 TEST_DIR    ?= build-test
@@ -8,25 +9,30 @@ WERROR      ?= ON
 endif
 WERROR      ?= OFF
 
+# What `make run` builds: the compiler and the run-time library. The example
+# program itself is built by scripts/run-example, as a user builds it.
+ROAD_TARGETS = tessar-cli orvane
+
 CONFIGURE_RELEASE = cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
                     -DTESSAR_WERROR=$(WERROR)
 CONFIGURE_TEST    = cmake -S . -B $(TEST_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-                    -DTESSAR_SANITIZE=ON -DTESSAR_WERROR=$(WERROR)
+                    -DTESSAR_SANITIZE=ON -DTESSAR_WERROR=$(WERROR) \
+                    -DTESSAR_BUILD_TESTS=ON -DTESSAR_BUILD_BENCH=ON
 
-.PHONY: all deps build build-test run test bench soak clean
+.PHONY: all build build-test run test bench soak clean
 
 all: build
 
-deps:
-	@scripts/install-deps
+# The optimised compiler and run-time library.
+build:
+	@scripts/install-deps road
+	@$(CONFIGURE_RELEASE) -DTESSAR_BUILD_TESTS=OFF -DTESSAR_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(ROAD_TARGETS)
 
-build: deps
-	@$(CONFIGURE_RELEASE) >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-
-build-test: deps
+build-test:
+	@scripts/install-deps test
 	@$(CONFIGURE_TEST) >/dev/null
-	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(TEST_DIR) -j $(JOBS)
 
 # The main job on the bundled example.
 run: build
@@ -37,11 +43,17 @@ test: build-test
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Benchmarks in the optimised build; figures go to the README.
-bench: build
+bench:
+	@scripts/install-deps bench
+	@$(CONFIGURE_RELEASE) -DTESSAR_BUILD_TESTS=OFF -DTESSAR_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks $(BUILD_DIR)
 
 # Long-running stress and real-program runs (not part of `make test`).
-soak: build
+soak:
+	@scripts/install-deps test bench
+	@$(CONFIGURE_RELEASE) -DTESSAR_BUILD_TESTS=ON -DTESSAR_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@scripts/run-soak $(BUILD_DIR)
 
 clean:

@@ -9,11 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "test_env.h"
+
 namespace tessar_bench {
 
 // Reads a module of the shared corpus into `text`; false when it is absent.
 inline bool read_corpus(const char* name, std::string& text) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(tessar_test::corpus_file(name), std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
     s << in.rdbuf();
@@ -28,7 +30,7 @@ template <class Parse>
 void parse_corpus(benchmark::State& state, const char* name, Parse parse) {
     std::string text;
     if (!read_corpus(name, text)) {
-        state.SkipWithError((std::string("corpus file missing: ") + TESSAR_CORPUS_DIR + "/" + name).c_str());
+        state.SkipWithError(("corpus file missing: " + tessar_test::corpus_file(name).string()).c_str());
         for (auto _ : state) {
         }
         return;

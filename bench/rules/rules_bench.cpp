@@ -12,6 +12,7 @@
 #include "tessar/renderer.h"
 #include "tessar/syntax/module.h"
 #include "tessar/syntax/support.h"
+#include "test_env.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Spawned {
 const Spawned& rrc() {
     static const Spawned s = [] {
         Spawned out;
-        const std::string path = std::string(TESSAR_CORPUS_DIR) + "/rrc_8_6_0.asn";
+        const std::string path = tessar_test::corpus_file("rrc_8_6_0.asn").string();
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             out.missing = "corpus file missing: " + path;
@@ -47,10 +48,7 @@ const Spawned& rrc() {
 }
 
 bool type_passes(tessar::meta::CodecMeta& meta, EncodeMethod method) {
-    if (!meta.build_types(rrc().types)) return false;
-    meta.settle_ctypes();
-    meta.apply_naming();
-    return static_cast<bool>(meta.apply_rules(method));
+    return static_cast<bool>(meta.run_type_passes(rrc().types, method));
 }
 
 void BM_TypePasses(benchmark::State& state) {

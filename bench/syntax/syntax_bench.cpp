@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tessar/syntax/module.h"
+#include "test_env.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using namespace tessar;
 using namespace tessar::syntax;
 
 std::string read(const char* name) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(tessar_test::corpus_file(name), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

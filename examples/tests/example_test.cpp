@@ -118,7 +118,7 @@ TEST(Example, BuildTreeEncodesAndDecodesTheMessage)
 
 TEST(Example, ErlangAgreesOnTheBytes)
 {
-    if (!tessar_interop::erlang_available()) GTEST_SKIP() << "erl/escript not found: Erlang cross-check skipped";
+    TESSAR_NEED_ERLANG();
     TempDir work;
     ASSERT_FALSE(work.path.empty());
     std::string hex = expect_demo_output(run_example(quoted(TESSAR_BINARY_DIR), work.path));

@@ -13,22 +13,8 @@ extern "C" {
 
 #include "asn_ber_prim.h"
 
-void AsnBerDecodeInt32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeUint32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeUint64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeBitStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeBitStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeOctStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeCharString(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerDecodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* descriptor routines named by the routine-name tree */
+#include "asn_routines.h"
 
 /* OCTET STRING body under universal tag `uniTag` (4 for the Arr form, the
  * string kind's tag for character strings). */

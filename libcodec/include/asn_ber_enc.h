@@ -13,22 +13,8 @@ extern "C" {
 
 #include "asn_ber_prim.h"
 
-void AsnBerEncodeInt32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeUint32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeUint64(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeBitStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeBitStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeOctStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeCharString(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeBool(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeNull(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnBerEncodeReal(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* descriptor routines named by the routine-name tree */
+#include "asn_routines.h"
 
 /* OCTET STRING body under universal tag `uniTag` (4 for the Arr form, the
  * string kind's tag for character strings). */

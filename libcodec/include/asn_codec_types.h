@@ -66,6 +66,8 @@ extern "C" {
 #define __GRPEXT__          0
 
 /* ---- built-in type codes ----------------------------------------------- */
+/* The compiler's list of them (libcompiler/tessar/meta/type_codes.def) is
+   tested against these; the BER routines map them to universal tags. */
 #define ASN1_TYPE_NULL        0
 #define ASN1_TYPE_CSTRING     1
 #define ASN1_TYPE_OSTRING     2
@@ -73,11 +75,11 @@ extern "C" {
 #define ASN1_TYPE_BSTRING     4
 #define ASN1_TYPE_ENUMERATED  5
 #define ASN1_TYPE_INTEGER     6
-#define ASN1_TYPE_SEQUENCE    7
-#define ASN1_TYPE_SEQUENCE_OF 10
+#define ASN1_TYPE_CHOICE      7
+#define ASN1_TYPE_SEQUENCE    10
+#define ASN1_TYPE_SEQUENCE_OF 11
 #define ASN1_TYPE_REAL        14
-#define ASN1_TYPE_CHOICE      16
-#define ASN1_TYPE_OPENTYPE    17
+#define ASN1_TYPE_OPENTYPE    16
 
 /* ---- character-string kinds: kind in bits 0-3, array offset (2) in 4-7 - */
 #define ASN_CSTYPE_ARRAY_OFFSET      0x20

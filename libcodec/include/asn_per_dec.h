@@ -38,14 +38,6 @@ void AsnPerDecodeSequenceDummy(const AsnDescriptor *desc, void *value, AsnCtx *c
 void AsnPerDecodeCmChoiceDummy(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnPerDecodeOtChoiceDummy(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 
-/* EPER decoders */
-void AsnEperDecodeIntS8(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperDecodeIntS16(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperDecodeIntS32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperDecodeIntU8(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperDecodeIntU16(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperDecodeIntU32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-
 #ifdef __cplusplus
 }
 #endif

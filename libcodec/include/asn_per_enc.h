@@ -24,14 +24,6 @@ void AsnPerEncodeSlcList(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnPerEncodeSet(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 void AsnPerEncodeUtf8String(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 
-/* EPER encoders */
-void AsnEperEncodeIntS8(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperEncodeIntS16(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperEncodeIntS32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperEncodeIntU8(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperEncodeIntU16(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-void AsnEperEncodeIntU32(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-
 #ifdef __cplusplus
 }
 #endif

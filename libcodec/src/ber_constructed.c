@@ -20,6 +20,39 @@ static int member_present(const AsnBerMemberDesc *m, const uint8_t *v)
     return asn_member_present(m->attrs, (uint8_t)m->pridx, m->offset, v);
 }
 
+/* ---- explicit member tags over tagged types ------------------------------ */
+
+void asn_ber_enc_wrapped(const AsnBerMemberDesc *m, void *value, AsnCtx *ctx)
+{
+    AsnBerFrame f;
+    uint32_t r = asn_ber_open(ctx->stream, &m->localTag, 0, &f);
+    if (r) {
+        asn_fail(m->desc, value, ctx, r);
+        return;
+    }
+    ctx->berLocalTag = NULL;
+    m->desc->enc(m->desc, value, ctx);
+    if (ctx->ret) return;
+    r = asn_ber_close(ctx->stream, &f);
+    if (r) asn_fail(m->desc, value, ctx, r);
+}
+
+uint32_t asn_ber_dec_wrapped(const AsnBerMemberDesc *m, void *value, AsnCtx *ctx)
+{
+    AsnBitStream *s = ctx->stream;
+    uint32_t len, r = asn_ber_get_wrapper(s, &m->localTag, &len);
+    if (r) {
+        asn_fail(m->desc, value, ctx, r);
+        return r;
+    }
+    uint32_t end = asn_ber_pos(s) + len, size = asn_ber_narrow(s, end);
+    ctx->berLocalTag = NULL;
+    asn_dec_child(m->desc, value, ctx);
+    s->size = size;
+    if (!ctx->ret && asn_ber_pos(s) != end) asn_fail(m->desc, value, ctx, ASN_ERR_BUF_END);
+    return ctx->ret;
+}
+
 /* ---- CHOICE alternatives ------------------------------------------------- */
 
 static int choice_find(const AsnDescriptor *desc, const AsnBerId *id, uint32_t depth);

@@ -38,6 +38,19 @@ static inline void asn_ber_seek(AsnBitStream *s, uint32_t octet)
 }
 
 /*
+ * A member's tag (number not -1) over the tag of its type: an implicit tag
+ * replaces the type's own and keeps its form, so over an explicit tag it
+ * wraps the value as an explicit one does ([9] IMPLICIT T with
+ * T ::= [APPLICATION 4] EXPLICIT INTEGER: A9 03 02 01 v).
+ */
+static inline AsnLocalTag asn_ber_tag_over(const AsnLocalTag *member, const AsnDescriptor *desc)
+{
+    AsnLocalTag t = *member;
+    if (desc->localTag.number != -1 && desc->localTag.mode == BER_TAG_MODE_EXPLICIT) t.mode = BER_TAG_MODE_EXPLICIT;
+    return t;
+}
+
+/*
  * The tag in force for a routine of `desc`: the member tag the parent
  * pointed at, else the type's own. A member written without a tag keeps the
  * tag of its type. The pointer is cleared as it is read, so that a tag can
@@ -48,7 +61,7 @@ static inline AsnLocalTag asn_ber_tag_in_force(const AsnDescriptor *desc, AsnCtx
 {
     AsnLocalTag t = desc->localTag;
     if (ctx->berLocalTag != NULL) {
-        if (ctx->berLocalTag->number != -1) t = *ctx->berLocalTag;
+        if (ctx->berLocalTag->number != -1) t = asn_ber_tag_over(ctx->berLocalTag, desc);
         ctx->berLocalTag = NULL;
     }
     return t;
@@ -57,8 +70,29 @@ static inline AsnLocalTag asn_ber_tag_in_force(const AsnDescriptor *desc, AsnCtx
 /* The tag a member is written with: its own, else the tag of its type. */
 static inline AsnLocalTag asn_ber_member_tag(const AsnBerMemberDesc *m)
 {
-    return m->localTag.number != -1 ? m->localTag : m->desc->localTag;
+    return m->localTag.number != -1 ? asn_ber_tag_over(&m->localTag, m->desc) : m->desc->localTag;
 }
+
+/*
+ * Whether a member's explicit tag stands over a type with another tag of its
+ * own; the member's tag then wraps the type's whole encoding, own tag
+ * included ([7] EXPLICIT H with H ::= [APPLICATION 5] IMPLICIT SEQUENCE:
+ * A7 len 65 len contents), where a type without a tag has its universal tag
+ * inside. A type written in the member (`a [0] INTEGER`) carries the
+ * member's tag as its own: the same tag, written once.
+ */
+static inline int asn_ber_wraps_own_tag(const AsnBerMemberDesc *m)
+{
+    const AsnLocalTag *mt = &m->localTag, *own = &m->desc->localTag;
+    return mt->number != -1 && mt->mode == BER_TAG_MODE_EXPLICIT && own->number != -1 &&
+           (own->number != mt->number || own->tagClass != mt->tagClass || own->mode != mt->mode);
+}
+
+/* A member under asn_ber_wraps_own_tag: the wrapper of the member's tag
+ * around the type coded under its own tag. The decoder reads the wrapper,
+ * which must hold exactly the one value, and returns ctx->ret. */
+void asn_ber_enc_wrapped(const AsnBerMemberDesc *m, void *value, AsnCtx *ctx);
+uint32_t asn_ber_dec_wrapped(const AsnBerMemberDesc *m, void *value, AsnCtx *ctx);
 
 static inline int asn_ber_is_choice(const AsnDescriptor *desc)
 {
@@ -165,6 +199,10 @@ static inline void asn_ber_done(const AsnDescriptor *desc, void *value, AsnCtx *
 static inline void asn_ber_enc_member(const AsnBerMemberDesc *m, uint8_t *base, AsnCtx *ctx)
 {
     ctx->ret = 0;
+    if (asn_ber_wraps_own_tag(m)) {
+        asn_ber_enc_wrapped(m, base + m->offset, ctx);
+        return;
+    }
     ctx->berLocalTag = (AsnLocalTag *)&m->localTag;
     m->desc->enc(m->desc, base + m->offset, ctx);
     ctx->berLocalTag = NULL;
@@ -172,6 +210,7 @@ static inline void asn_ber_enc_member(const AsnBerMemberDesc *m, uint8_t *base, 
 
 static inline uint32_t asn_ber_dec_member(const AsnBerMemberDesc *m, uint8_t *base, AsnCtx *ctx)
 {
+    if (asn_ber_wraps_own_tag(m)) return asn_ber_dec_wrapped(m, base + m->offset, ctx);
     ctx->berLocalTag = (AsnLocalTag *)&m->localTag;
     asn_dec_child(m->desc, base + m->offset, ctx);
     ctx->berLocalTag = NULL;

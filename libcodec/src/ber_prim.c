@@ -218,11 +218,9 @@ uint32_t AsnBerBuiltinTypeToUniTag(const AsnDescriptor *desc, uint32_t *tag)
     case ASN1_TYPE_ENUMERATED: *tag = ASN_BER_UNI_ENUMERATED; return 0;
     case ASN1_TYPE_INTEGER: *tag = ASN_BER_UNI_INTEGER; return 0;
     case ASN1_TYPE_SEQUENCE:
-    case ASN1_TYPE_SEQUENCE_OF:
-    case 11: /* the third code the tables may give SEQUENCE types */
-        *tag = ASN_BER_UNI_SEQUENCE;
-        return 0;
+    case ASN1_TYPE_SEQUENCE_OF: *tag = ASN_BER_UNI_SEQUENCE; return 0;
     case ASN1_TYPE_REAL: *tag = ASN_BER_UNI_REAL; return 0;
+    /* a CHOICE and an open type take the tag of their alternative */
     default: return ASN_ERR_UNSUPPORTED;
     }
 }

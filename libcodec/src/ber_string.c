@@ -134,16 +134,31 @@ void AsnBerDecodeBitStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ct
 
 /* ---- OCTET STRING kept in an integer ------------------------------------- */
 
-/* The value's significant octets: like the BIT STRING above, leading zero
- * octets are not written. */
+/* A fixed size that fits the C width: every octet of it is written, leading
+ * zero octets included (a PLMN identity 00 F1 10 stays three octets). Any
+ * other size writes the value's significant octets. */
+static uint32_t oct_int_size(const AsnDescriptor *desc, uint32_t width, uint32_t v, uint32_t *n)
+{
+    uint32_t used = AsnBerGetByteCount(v);
+    *n = used;
+    if (desc->lb != desc->ub || desc->ub < 0 || (uint64_t)desc->ub > width) return 0;
+    if (used > (uint32_t)desc->ub) return ASN_ERR_ENC_RANGE;
+    *n = (uint32_t)desc->ub;
+    return 0;
+}
+
 void AsnBerEncodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    uint32_t v;
+    uint32_t v, n;
     if (AsnBerMaskUintValue(value, (int8_t)desc->info.vstr.width, &v)) {
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;
     }
-    uint32_t n = AsnBerGetByteCount(v);
+    uint32_t r = oct_int_size(desc, desc->info.vstr.width, v, &n);
+    if (r) {
+        asn_fail(desc, value, ctx, r);
+        return;
+    }
     if (asn_ber_enc_head(desc, value, ctx, ASN_BER_UNI_OCTET_STRING, n)) return;
     asn_ber_done(desc, value, ctx, n ? AsnBerPutIntByByteCnt(ctx->stream, v, n) : 0);
 }

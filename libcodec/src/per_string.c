@@ -23,13 +23,20 @@ static int stored_count(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
 
 /* ---- integer forms ------------------------------------------------------- */
 
+/*
+ * The second info byte n is the span of the named bits (bit 0 up to the
+ * highest named bit). The lowest (8 - n % 8) % 8 bits of the value are
+ * cleared, but never one of the first n of the size's `lb` bits: in a
+ * 12-bit map with ten named bits only the last two bits are cleared.
+ */
 static void enc_bits_int(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t width)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t v = asn_read_width(value, width);
-    uint32_t n = desc->info.vstr.offset;
-    if (n) {
+    uint32_t n = desc->info.vstr.offset, size = (uint8_t)desc->lb;
+    if (n && n < size) {
         uint32_t clear = (8u - n % 8u) % 8u;
+        if (clear > size - n) clear = size - n;
         v &= ~((1u << clear) - 1u);
     }
     finish(desc, value, ctx,

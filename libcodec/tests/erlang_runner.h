@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "test_env.h"
+
 namespace orvane_test {
 
 inline bool erlang_available()
 {
-    return std::system("command -v erl >/dev/null 2>&1 && command -v escript >/dev/null 2>&1") == 0;
+    return tessar_test::have_program("erl") && tessar_test::have_program("escript");
 }
 
 struct ErlangRun {

@@ -71,7 +71,8 @@ struct Extra {
 
     AsnDescriptor *int32w4 = nullptr, *enumUni = nullptr, *bits3 = nullptr, *big = nullptr, *seqBig = nullptr,
                   *seqBigExplicit = nullptr, *list7 = nullptr, *cls = nullptr, *kind6 = nullptr, *text = nullptr,
-                  *uint3 = nullptr, *bits36 = nullptr, *seqOfTagged = nullptr;
+                  *uint3 = nullptr, *bits36 = nullptr, *seqOfTagged = nullptr, *octInt3 = nullptr,
+                  *seqExplicitOverTag = nullptr, *seqImplicitOverExplicit = nullptr, *seqSameTagOnce = nullptr;
 
     Extra()
     {
@@ -131,6 +132,23 @@ struct Extra {
         d.attrs = 0;
         d.csize = 1;
         seqOfTagged = with_members(d, { { app5, 0, 0, 0, 255, kUni } });
+        // optional members over tagged types: SEQUENCE { x [7] EXPLICIT T OPTIONAL } with
+        // T the APPLICATION 5 type above, SEQUENCE { w [9] IMPLICIT U OPTIONAL } with
+        // U ::= [APPLICATION 4] EXPLICIT INTEGER (0..255), and a type written in its member,
+        // SEQUENCE { a [0] EXPLICIT INTEGER (0..255) }, whose own tag is the member's
+        AsnDescriptor *app4x = tagged(BT_BYTE, { 4, BER_TAG_CLASS_APPLICATION, BER_TAG_MODE_EXPLICIT });
+        AsnDescriptor *ctx0x = tagged(BT_BYTE, ctx_tag(0, BER_TAG_MODE_EXPLICIT));
+        d.csize = 2;
+        const uint16_t opt = ASN_MEM_OPTIONAL | ASN_MEM_BIT_OPT;
+        seqExplicitOverTag = with_members(d, { { app5, 1, 0, opt, 0, ctx_tag(7, BER_TAG_MODE_EXPLICIT) } });
+        seqImplicitOverExplicit = with_members(d, { { app4x, 1, 0, opt, 0, ctx_tag(9) } });
+        seqSameTagOnce = with_members(d, { { ctx0x, 1, 0, 0, 255, ctx_tag(0, BER_TAG_MODE_EXPLICIT) } });
+        // OCTET STRING (SIZE (3)) kept in a u32
+        d = g_BtDescriptors[BT_TAC];
+        d.info.vstr.width = 4;
+        d.csize = 4;
+        d.lb = d.ub = 3;
+        octInt3 = add(d);
     }
 };
 
@@ -231,7 +249,7 @@ TEST(BerPrimitives, CountersValuesAndTags)
         uint32_t type, tag;
     } types[] = { { ASN1_TYPE_NULL, 5 }, { ASN1_TYPE_OSTRING, 4 }, { ASN1_TYPE_BOOLEAN, 1 },
                   { ASN1_TYPE_BSTRING, 3 }, { ASN1_TYPE_ENUMERATED, 10 }, { ASN1_TYPE_INTEGER, 2 },
-                  { ASN1_TYPE_SEQUENCE, 16 }, { ASN1_TYPE_SEQUENCE_OF, 16 }, { 11, 16 }, { ASN1_TYPE_REAL, 9 } };
+                  { ASN1_TYPE_SEQUENCE, 16 }, { ASN1_TYPE_SEQUENCE_OF, 16 }, { ASN1_TYPE_REAL, 9 } };
     for (const auto &t : types) {
         AsnDescriptor d{};
         d.asn1Type = t.type;
@@ -243,8 +261,14 @@ TEST(BerPrimitives, CountersValuesAndTags)
     d.info.vchar.cstype = ASN_CSTYPE_VISIBLE_STRING;
     EXPECT_EQ(AsnBerBuiltinTypeToUniTag(&d, &out), 0u);
     EXPECT_EQ(out, 26u);
-    d.asn1Type = ASN1_TYPE_CHOICE;
-    EXPECT_EQ(AsnBerBuiltinTypeToUniTag(&d, &out), ASN_ERR_UNSUPPORTED);
+    // A CHOICE or an open type has no universal tag of its own: it is never
+    // taken for a SEQUENCE, whatever its code. Neither has a code unknown.
+    for (uint32_t type : { ASN1_TYPE_CHOICE, ASN1_TYPE_OPENTYPE, 8, 12, 17 }) {
+        d.asn1Type = type;
+        out = 0;
+        EXPECT_EQ(AsnBerBuiltinTypeToUniTag(&d, &out), ASN_ERR_UNSUPPORTED) << type;
+        EXPECT_EQ(out, 0u) << type;
+    }
 }
 
 // ---- routine rows -------------------------------------------------------------
@@ -273,6 +297,8 @@ constexpr const char *kBtTypes =
     "  big [5] INTEGER (0..18446744073709551615), neg [6] EXPLICIT INTEGER (-1000..1000), ok [7] BOOLEAN,\n"
     "  real [8] REAL OPTIONAL, nul [9] NULL OPTIONAL, wide [10] INTEGER, bits12 [11] BIT STRING (SIZE (12)), ...\n"
     "}\n"
+    "App5 ::= [APPLICATION 5] INTEGER (0..255)\n"
+    "App4x ::= [APPLICATION 4] EXPLICIT INTEGER (0..255)\n"
     "SeqBig ::= SEQUENCE { data OCTET STRING (SIZE (0..400)) }\n";
 
 void fill_msg(Value &v)
@@ -352,8 +378,12 @@ const std::vector<Row> &rows()
           "<<10, 0, 0>>" },
         { "tac_0102", Form::X690, nullptr, &bt[BT_TAC], [](Value &v) { v.as<uint16_t>() = 0x0102; }, "04020102",
           "OCTET STRING (SIZE (2))", "<<1, 2>>" },
-        { "tac_0002", Form::Own, "an OCTET STRING kept in an integer drops leading zero octets", &bt[BT_TAC],
-          [](Value &v) { v.as<uint16_t>() = 0x0002; }, "040102", nullptr, nullptr },
+        { "tac_0002", Form::X690, nullptr, &bt[BT_TAC], [](Value &v) { v.as<uint16_t>() = 0x0002; }, "04020002",
+          "OCTET STRING (SIZE (2))", "<<0, 2>>" },
+        { "plmn_int_00F110", Form::X690, nullptr, x.octInt3, [](Value &v) { v.as<uint32_t>() = 0x00F110; },
+          "040300F110", "OCTET STRING (SIZE (3))", "<<0, 16#F1, 16#10>>" },
+        { "plmn_int_0", Form::X690, nullptr, x.octInt3, [](Value &v) { v.as<uint32_t>() = 0; }, "0403000000",
+          "OCTET STRING (SIZE (3))", "<<0, 0, 0>>" },
         { "bits3_101", Form::X690, nullptr, x.bits3, [](Value &v) { v.b[0] = 5; }, "030205A0",
           "BIT STRING (SIZE (3))", "<<5:3>>" },
         { "bits12_A00", Form::X690, nullptr, &bt[BT_BITS12], [](Value &v) { v.as<uint16_t>() = 0xA00; },
@@ -391,6 +421,14 @@ const std::vector<Row> &rows()
           "[#{tac => <<1, 2>>, plmn => <<10, 11, 12>>}, #{tac => <<3, 4>>, plmn => <<13, 14, 15>>, ext => 9}]" },
         { "member_keeps_type_tag", Form::X690, nullptr, x.seqOfTagged, [](Value &v) { v.b[0] = 7; }, "3003450107",
           "SEQUENCE { x [APPLICATION 5] INTEGER (0..255) }", "#{x => 7}" },
+        { "explicit_member_over_type_tag", Form::X690, nullptr, x.seqExplicitOverTag,
+          [](Value &v) { v.b[0] = 1, v.b[1] = 7; }, "3005A703450107",
+          "SEQUENCE { x [7] EXPLICIT App5 OPTIONAL }", "#{x => 7}" },
+        { "implicit_member_over_explicit_tag", Form::X690, nullptr, x.seqImplicitOverExplicit,
+          [](Value &v) { v.b[0] = 1, v.b[1] = 7; }, "3005A903020107",
+          "SEQUENCE { w [9] IMPLICIT App4x OPTIONAL }", "#{w => 7}" },
+        { "member_tag_of_its_own_type_once", Form::X690, nullptr, x.seqSameTagOnce, [](Value &v) { v.b[1] = 7; },
+          "3005A003020107", "SEQUENCE { a [0] EXPLICIT INTEGER (0..255) }", "#{a => 7}" },
         { "cause_misc", Form::X690, nullptr, &bt[BT_CAUSE],
           [](Value &v) { v.as<BtCause>().choice = 2, v.as<BtCause>().u.misc = -300; }, "8102FED4", "Cause",
           "{misc, -300}" },
@@ -528,6 +566,7 @@ TEST(BerRoutines, MalformedInputFails)
         { "bits_longer_than_array", &bt[BT_FLAGS], "030500AABBCC", ASN_ERR_BER_END },
         { "bits12_3_octets", &bt[BT_BITS12], "030400A00000", ASN_ERR_BUF_END },
         { "tac_3_octets", &bt[BT_TAC], "0403010203", ASN_ERR_BUF_END },
+        { "explicit_member_holds_more", x.seqExplicitOverTag, "3008A706450107020100", ASN_ERR_BUF_END },
         { "name_17_octets", &bt[BT_NAME], "1311" "4142434445464748494A4B4C4D4E4F5051", ASN_ERR_BER_END },
         { "char_kind_6", x.kind6, "13024869", ASN_ERR_UNSUPPORTED },
         { "choice_no_alternative", &bt[BT_CAUSE], "820100", ASN_ERR_CHOICE },
@@ -630,6 +669,23 @@ TEST(BerMends, OnlyTextStopsAtAZeroOctet)
     Value back(0xAA);
     ASSERT_EQ(c.dec(x.text, "16024142", back.b, 1), 0u);
     EXPECT_STREQ(reinterpret_cast<const char *>(back.b), "AB");
+}
+
+// A fixed-size OCTET STRING kept in an integer goes out with its size (the
+// rows above); the decoder still reads the shorter form of encoders that
+// dropped leading zero octets, and a value wider than the size is refused.
+TEST(BerMends, FixedOctetStringsInIntegersKeepTheirSize)
+{
+    Extra &x = extra();
+    Codec c;
+    Value v(0xAA);
+    ASSERT_EQ(c.dec(&g_BtDescriptors[BT_TAC], "040102", v.b, 1), 0u);
+    EXPECT_EQ(v.as<uint16_t>(), 2u);
+    ASSERT_EQ(c.dec(x.octInt3, "0402F110", v.b, 1), 0u);
+    EXPECT_EQ(v.as<uint32_t>(), 0xF110u);
+    EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "040300F110");
+    v.as<uint32_t>() = 0x01000000;
+    EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "ERR13");
 }
 
 TEST(BerMends, UnknownExtensionsAreSkipped)

@@ -23,7 +23,7 @@ std::string bits_of(const std::string &hexText, size_t n)
 
 TEST(ErlangCrossCheck, NumbersAndLengths)
 {
-    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    TESSAR_NEED_ERLANG();
     std::string types, body;
     std::vector<std::string> ours(std::size(kNumRows));
     std::vector<uint32_t> ourBits(std::size(kNumRows));

@@ -64,7 +64,7 @@ const ErlRow kRows[] = {
 
 TEST(ErlangCrossCheck, PerRoutines)
 {
-    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    TESSAR_NEED_ERLANG();
     Codec c;
     std::string types, body;
     std::vector<std::string> ours(std::size(kRows) * 2);
@@ -107,7 +107,7 @@ TEST(ErlangCrossCheck, FragmentsOfSixteenKUnitsDecode)
 {
     // The library always fragments in 16K units (its own form); an X.691
     // decoder must read them back, and ours must read Erlang's own fragments.
-    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    TESSAR_NEED_ERLANG();
     const uint32_t n = 40000;
     std::vector<uint8_t> src(n);
     for (uint32_t i = 0; i < n; i++) src[i] = (uint8_t)(i % 251);

@@ -142,7 +142,7 @@ TEST(Message, ContainerCountAboveOneOctetIsRefused)
 
 TEST(ErlangCrossCheck, Message)
 {
-    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    TESSAR_NEED_ERLANG();
     Codec c;
     HtMsg m = sample_message();
     std::string ours[2] = { c.enc(&g_HtADescriptors[HT_MSG], &m, 1), c.enc(&g_HtUDescriptors[HT_MSG], &m, 0) };

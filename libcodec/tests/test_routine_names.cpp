@@ -1,11 +1,14 @@
-// The routines of the routine-name tree (asn_routines.def): every PER and
-// TLV path links, the lookup tables by name hold exactly the list's PER and
-// TLV routines in its order, and each entry is the exported symbol of its
-// name. The compiler's tree is held against the same list in tessar-ercfg.
+// The routines of the routine-name tree (asn_routines.def): every path of
+// every rule word is declared from the list, links and is exported under its
+// name, and the lookup tables by name hold exactly the list's PER and TLV
+// routines in its order. The compiler's tree is held against the same list
+// in tessar-ercfg.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "asn_ber_dec.h"
+#include "asn_ber_enc.h"
 #include "test_support.h"
 
 namespace {
@@ -13,15 +16,14 @@ struct Named {
     std::string rule, path;
     AsnTypeRoutine enc, dec;
 };
-#define ASN_ROUTINE(rule, path) ASN_ROUTINE_##rule(path)
-#define ASN_ROUTINE_Per(path) { "Per", #path, AsnPerEncode##path, AsnPerDecode##path },
-#define ASN_ROUTINE_Tlv(path) { "Tlv", #path, AsnTlvEncode##path, AsnTlvDecode##path },
-#define ASN_ROUTINE_Eper(path)
-#define ASN_ROUTINE_Ber(path)
-const Named kLinked[] = {
+// Taking the address of each routine through the headers the generated
+// tables include: a name on the list that no header declares, or that the
+// library does not define, stops this test from building.
+const Named kListed[] = {
+#define ASN_ROUTINE(rule, path) { #rule, #path, Asn##rule##Encode##path, Asn##rule##Decode##path },
 #include "asn_routines.def"
-};
 #undef ASN_ROUTINE
+};
 
 // liborvane itself, to look its symbols up in.
 void *library()
@@ -34,6 +36,22 @@ void *library()
 }
 }  // namespace
 
+TEST(RoutineNames, EveryListedRoutineIsExportedUnderItsName)
+{
+    void *lib = library();
+    for (const Named &n : kListed) {
+        SCOPED_TRACE(n.rule + n.path);
+        const std::pair<std::string, AsnTypeRoutine> both[] = { { "Encode", n.enc }, { "Decode", n.dec } };
+        for (const auto &[word, routine] : both) {
+            const std::string name = "Asn" + n.rule + word + n.path;
+            void *sym = dlsym(lib, name.c_str());
+            EXPECT_NE(sym, nullptr) << name;
+            EXPECT_EQ(sym, (void *)routine) << name;
+        }
+    }
+    dlclose(lib);
+}
+
 TEST(RoutineNames, LookupTablesFollowTheList)
 {
     uint32_t perCount = 0, tlvCount = 0;
@@ -43,23 +61,20 @@ TEST(RoutineNames, LookupTablesFollowTheList)
     std::vector<const AsnErCfgEntry *> entries;
     for (uint32_t i = 0; i < perCount; i++) entries.push_back(&per[i]);
     for (uint32_t i = 0; i < tlvCount; i++) entries.push_back(&tlv[i]);
-    ASSERT_EQ(entries.size(), 2 * std::size(kLinked));
-    void *lib = library();
-    for (size_t i = 0; i < std::size(kLinked); i++) {
-        const Named &n = kLinked[i];
+    std::vector<const Named *> looked;
+    for (const Named &n : kListed) {
+        if (n.rule == "Per" || n.rule == "Tlv") looked.push_back(&n);
+    }
+    ASSERT_EQ(entries.size(), 2 * looked.size());
+    for (size_t i = 0; i < looked.size(); i++) {
+        const Named &n = *looked[i];
         SCOPED_TRACE(n.rule + n.path);
         const AsnErCfgEntry *e = entries[2 * i], *d = entries[2 * i + 1];
         EXPECT_EQ(e->name, "Asn" + n.rule + "Encode" + n.path);
         EXPECT_EQ(d->name, "Asn" + n.rule + "Decode" + n.path);
         EXPECT_EQ(e->routine, n.enc);
         EXPECT_EQ(d->routine, n.dec);
-        for (const AsnErCfgEntry *x : { e, d }) {
-            void *sym = dlsym(lib, x->name);
-            EXPECT_NE(sym, nullptr) << x->name;
-            EXPECT_EQ(sym, (void *)x->routine) << x->name;
-        }
     }
-    dlclose(lib);
 }
 
 TEST(RoutineNames, Search)

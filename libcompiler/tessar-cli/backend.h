@@ -7,14 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
 #include "tessar/context.h"
 #include "tessar/controller.h"
 #include "tessar/error.h"
+#include "tessar/meta/mod.h"
+#include "tessar/node/spawned.h"
+#include "tessar/syntax/module.h"
 
 namespace tessar_cli {
 
 using tessar::context::ExportContext;
+using ModuleSet = tessar::syntax::ModuleSet;
+using SpawnedType = tessar::node::SpawnedType;
+// A spawned value together with the value its type read from the text.
+using SpawnedValue = tessar::syntax::SpawnedValueRecord;
+// The compile model of one compilation.
+using CodecMeta = tessar::meta::CodecMeta;
 
 // Owns the compile model of one compilation. The driver calls the operations
 // in this order: add_types, add_values, then meta for --dump-types and -r,

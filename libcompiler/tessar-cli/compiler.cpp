@@ -14,6 +14,7 @@
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
 #include "tessar/controller.h"
+#include "tessar/meta/json.h"
 #include "tessar/parser.h"
 
 namespace tessar_cli {
@@ -110,9 +111,9 @@ std::string failed_parse_text(const tessar::peg::PegError& error) { return prett
 std::unique_ptr<ModuleSet> module_set_of(tessar::peg::Tokens& parsed) {
     std::optional<tessar::peg::Token> file = parsed.next();
     if (!file) unrecoverable_stop("syntax error. The parse yielded no AsnFile token");
-    auto set = syntax::from_file(*file);
+    auto set = ModuleSet::from_file(*file);
     if (!set) unrecoverable_stop("syntax error. " + tessar_log::debug_text(set.error()));
-    return std::move(set).value();
+    return std::make_unique<ModuleSet>(std::move(set).value());
 }
 
 tessar::Result<std::unique_ptr<ModuleSet>> parse_asn1_file(const Config& config, const ExportContext& ctx,
@@ -127,19 +128,16 @@ tessar::Result<std::unique_ptr<ModuleSet>> parse_asn1_file(const Config& config,
         if (!written) return Err{std::move(written).error()};
     }
 
-    if (!kModuleSetBuilt) {
-        return Err{model::not_built_yet(__FILE__, __LINE__, "not built yet: the syntax model (ModuleSet)")};
-    }
     return module_set_of(parsed.value());
 }
 
 tessar::Result<void> generate(const Config& config, const ExportContext& ctx, ModuleSet& set,
                               const std::vector<tessar::Comment>* comments) {
-    if (auto r = syntax::resolve(set); !r) return Err{std::move(r).error()};
+    if (auto r = set.resolve(); !r) return Err{std::move(r).error()};
     std::vector<SpawnedType> types;
-    if (auto r = syntax::spawn_types(set, types); !r) return Err{std::move(r).error()};
+    if (auto r = set.spawn_types(types); !r) return Err{std::move(r).error()};
     std::vector<SpawnedValue> values;
-    if (auto r = syntax::spawn_values(set, values); !r) return Err{std::move(r).error()};
+    if (auto r = set.spawn_values(values); !r) return Err{std::move(r).error()};
 
     std::unique_ptr<Generator> generator = config.backend->create_generator(ctx);
     return drive_generator(config, ctx, *generator, types, values, comments);
@@ -151,20 +149,18 @@ tessar::Result<void> drive_generator(const Config& config, const ExportContext& 
     if (auto r = generator.add_types(types, ctx); !r) return Err{std::move(r).error()};
     if (auto r = generator.add_values(values, ctx); !r) return Err{std::move(r).error()};
 
-    if (config.dump_types) model::dump_types(generator.meta(), ctx.name, *config.dump_types);
+    if (config.dump_types) generator.meta().dump_types(ctx.name, *config.dump_types);
 
     if (config.ir) {
-        auto types_json = model::types_json(generator.meta());
-        if (!types_json) return Err{std::move(types_json).error()};
-        if (auto r = ctx.write("phase1.type.json", *types_json); !r) return Err{std::move(r).error()};
-        auto values_json = model::values_json(generator.meta());
-        if (!values_json) return Err{std::move(values_json).error()};
-        if (auto r = ctx.write("phase1.value.json", *values_json); !r) return Err{std::move(r).error()};
+        const std::string types_json = tessar::meta::pretty_descs(generator.meta().descs());
+        if (auto r = ctx.write("phase1.type.json", types_json); !r) return Err{std::move(r).error()};
+        const std::string values_json = tessar::meta::pretty_values(generator.meta().values());
+        if (auto r = ctx.write("phase1.value.json", values_json); !r) return Err{std::move(r).error()};
     }
 
     // Comments and control words take effect only in per-file mode.
     if (comments) {
-        if (config.comments) model::attach_comments(generator.meta_mut(), *comments);
+        if (config.comments) generator.meta_mut().attach_comments(*comments);
         auto controls = tessar::controller::parse(*comments);
         if (!controls) return Err{std::move(controls).error()};
         generator.apply_controls(*controls);
@@ -200,7 +196,7 @@ tessar::Result<void> run_per_file(const Config& config) {
 
 tessar::Result<void> run_merged(const Config& config, const std::string& merge) {
     ExportContext ctx = create_export_context(config, merge);
-    std::unique_ptr<ModuleSet> merged = syntax::new_set();
+    ModuleSet merged = ModuleSet::create();
     for (const std::string& path : config.input) {
         auto text = read_asn1_file(path);
         if (!text) {
@@ -208,10 +204,10 @@ tessar::Result<void> run_merged(const Config& config, const std::string& merge) 
         }
         auto set = parse_asn1_file(config, ctx, path, *text);
         if (!set) return Err{std::move(set).error()};
-        syntax::merge_into(std::move(set).value(), *merged);
+        std::move(*set.value()).merge_into(merged);
         print_success(path);
     }
-    if (auto r = generate(config, ctx, *merged, nullptr); !r) return r;
+    if (auto r = generate(config, ctx, merged, nullptr); !r) return r;
     TESSAR_LOG(Info, "Due to \"--merge\" options, result files dumped to directory \"" + merge + "\"");
     return {};
 }

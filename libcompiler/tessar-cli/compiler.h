@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config.h"
-#include "module_set.h"
+#include "backend.h"
 #include "tessar/comment.h"
 #include "tessar/context.h"
 #include "tessar/error.h"

@@ -24,8 +24,7 @@ struct Config {
 
     // Parses the process arguments (without the program name). Usage errors,
     // --help and --version end the process; so do an unknown back end, a bad
-    // back-end option, an unsupported method and a back end that is not built
-    // yet.
+    // back-end option and an unsupported method.
     static Config from_command_line(const std::vector<std::string>& args);
 
     // The same from already parsed matches.

@@ -72,3 +72,13 @@ private:
 };
 
 }  // namespace tessar
+
+// TESSAR_TRY(name, expr): passes a failure up. Evaluates `expr`, a Result,
+// into the local `name` and returns its error from the enclosing function
+// when it failed; otherwise the code after it reads `*name`.
+//
+//   TESSAR_TRY(type, need(token, 1));
+//   TESSAR_TRY(def, TypeDef::from_node(**type, tag_default));
+#define TESSAR_TRY(name, ...)  \
+    auto name = (__VA_ARGS__); \
+    if (!name) return ::tessar::Err{std::move(name).error()}

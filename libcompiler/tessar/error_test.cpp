@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
@@ -76,6 +77,17 @@ TEST(ErrorType, RaiseLogsOnceAndReturnsTheSameValue) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_NE(out.find("error_test.cpp:"), std::string::npos);
     EXPECT_NE(out.find("Impossible(\"a\\nb\")"), std::string::npos);
+}
+
+// A raise names its source by the path inside the checkout, whatever folder
+// the build ran in (no absolute path, no "../" from the build folder).
+TEST(ErrorType, RaiseNamesTheSourceByItsPathInTheCheckout) {
+    tessar_log::set_level(tessar_log::Level::Info);
+    testing::internal::CaptureStdout();
+    const int line = __LINE__ + 1;
+    (void)TESSAR_RAISE(Error::EncodeMethodNotSet());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(body(out), "[libcompiler/tessar/error_test.cpp:" + std::to_string(line) + "] EncodeMethodNotSet");
 }
 
 TEST(ErrorType, ResultHoldsValueOrError) {

@@ -11,6 +11,7 @@
 
 #include "tessar-log/debug.h"
 #include "tessar-log/log.h"
+#include "test_env.h"
 
 namespace tessar {
 namespace {
@@ -190,8 +191,8 @@ TEST(Parse, DeeplyNestedTypesFailCleanly) {
 // Every real module of the corpus parses from the top rule.
 TEST(Parse, CorpusFilesParse) {
     namespace fs = std::filesystem;
-    const fs::path dir = TESSAR_CORPUS_DIR;
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "corpus folder not found: " << dir;
+    TESSAR_NEED_CORPUS_DIR();
+    const fs::path dir = tessar_test::corpus_dir();
     int files = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".asn") continue;

@@ -276,7 +276,8 @@ Result<void> Renderer::Builder::fill(const CodecDesc& d) {
             case Kind::MembIdxTag: {
                 CodecTagMemb tag;
                 tag.cm = std::move(cm);
-                tag.tag_attrs = static_cast<std::uint16_t>((t.l4list ? 0x1 : 0) | (t.tag_le ? 0x2 : 0));
+                tag.tag_attrs = static_cast<std::uint16_t>((t.l4list ? meta::c_value(meta::CodecTagAttr::UseL4List) : 0) |
+                                                           (t.tag_le ? meta::c_value(meta::CodecTagAttr::TagLe) : 0));
                 tag.tag = t.tag;
                 tag.taglen = d.memb_vtag ? (t.taglen != 0 ? *d.memb_vtag : 0) : t.taglen;
                 tag.lenlen = t.lenlen;

@@ -28,7 +28,10 @@ class CodecMeta;
 
 namespace tessar {
 
-// Method codes of the context: what the back ends pass for each method.
+// Method codes of the template context ("method"): every back end passes
+// `method_code` of its method. The templates take BER headers and numbering
+// for kMethodBer, and codec_testcases.h names the codes ASN_UPER, ASN_APER
+// and ASN_BER.
 inline constexpr std::uint16_t kMethodUper = 0;
 inline constexpr std::uint16_t kMethodAper = 1;  // also EPER
 inline constexpr std::uint16_t kMethodBer = 2;

@@ -271,10 +271,7 @@ TEST(Renderer, FromACompileModel) {
     std::vector<SpawnedType> types{spawned("A", def(std::move(seq))), spawned("B", def(BuiltinKind::Null)),
                                    spawned("C", ref("A"))};
     meta::CodecMeta m;
-    ASSERT_TRUE(m.build_types(types));
-    m.settle_ctypes();
-    m.apply_naming();
-    ASSERT_TRUE(m.apply_rules(context::EncodeMethod::Aper));
+    ASSERT_TRUE(m.run_type_passes(types, context::EncodeMethod::Aper));
     Result<Renderer> r = Renderer::create(method_code(context::EncodeMethod::Aper), kNs, m);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->descriptors().size(), m.descs().size());

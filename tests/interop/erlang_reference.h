@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "test_env.h"
+
 namespace tessar_interop {
 
 inline bool erlang_available()
 {
-    return std::system("command -v erl >/dev/null 2>&1 && command -v escript >/dev/null 2>&1") == 0;
+    return tessar_test::have_program("erl") && tessar_test::have_program("escript");
 }
 
 inline std::string read_file(const std::filesystem::path &path)

@@ -38,6 +38,21 @@ void pair_full(Pair *p)
 
 const char *const kPairFull = "#{a => 5, b => \"hi\", c => {octets, <<1,2,3>>}, d => -3}";
 
+void wrapped(Wrapped *w, bool optionals)
+{
+    w->code = 1;
+    w->alias = 2;
+    w->ranked = 3;
+    w->codes.cnt = 2;
+    w->codes.item[0] = 5;
+    w->codes.item[1] = 6;
+    if (!optionals) return;
+    w->bitHeaderPresent = w->bitInnerPresent = 1;
+    w->header.id = 300;
+    pick_octets(&w->header.pair.c, "", 0);
+    w->inner = 4;
+}
+
 }  // namespace
 
 const PeerSuite &explicit_tags_suite()
@@ -100,6 +115,15 @@ const PeerSuite &explicit_tags_suite()
                   pick_octets(&v->e, "", 0);
               },
               "#{a => 1, c => <<0,0>>, e => {octets, <<>>}, f => []}" },
+            // [7] EXPLICIT over Header's [APPLICATION 3], [8] and [5] over Code's
+            // [APPLICATION 4] (explicit by the module's default, as are Alias's
+            // and, through Code, Ranked's); [9] IMPLICIT replaces an explicit tag
+            // and so stands constructed around the INTEGER
+            { "wrapped_full", "Wrapped", DESC(WRAPPED), [](void *p) { wrapped(static_cast<Wrapped *>(p), true); },
+              "#{header => #{id => 300, pair => #{a => 0, c => {octets, <<>>}}}, code => 1, alias => 2, "
+              "ranked => 3, inner => 4, codes => [5, 6]}" },
+            { "wrapped_minimal", "Wrapped", DESC(WRAPPED), [](void *p) { wrapped(static_cast<Wrapped *>(p), false); },
+              "#{code => 1, alias => 2, ranked => 3, codes => [5, 6]}" },
         },
     };
     return suite;

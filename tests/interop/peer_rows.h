@@ -26,12 +26,15 @@ struct PeerRow {
 struct PeerSuite {
     const char *file;      // the fixture module, relative to fixtures/
     const char *module;    // its ASN.1 module name
-    const char *codec;     // Erlang's codec: "ber" or "per"
+    const char *codec;     // Erlang's codec: "ber", "per" or "uper" (our side unaligned)
     std::vector<PeerRow> rows;
 };
 
 const PeerSuite &s1ap_shaped_suite();
 const PeerSuite &explicit_tags_suite();
 const PeerSuite &eper_fields_suite();
+const PeerSuite &named_bits_aper_suite();
+const PeerSuite &named_bits_uper_suite();
+const PeerSuite &named_bits_ber_suite();
 
 }  // namespace tessar_interop

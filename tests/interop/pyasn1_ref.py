@@ -3,7 +3,7 @@
 
     pyasn1_ref.py MODULE < REQUESTS
 
-MODULE is a fixture module of fixtures/ (S1apShaped or ExplicitTags), written
+MODULE is a fixture module of fixtures/ (S1apShaped, ExplicitTags or NamedBits), written
 here once more as pyasn1 types. Each request line is "NAME TYPE HEX [PEER]":
 the octets are decoded as TYPE (constraints checked, nothing may be left
 over); with PEER, the octets another encoder wrote for the same value must
@@ -104,6 +104,7 @@ def s1ap_shaped():
         "UEAggregateMaximumBitrate": sequence("UEAggregateMaximumBitrate", [
             ("uEaggregateMaximumBitRateDL", bit_rate, False), ("uEaggregateMaximumBitRateUL", bit_rate, False)]),
         "Global-ENB-ID": global_enb_id,
+        "SupportedTAs-Item": item,
         "Cause": cause,
         "S1SetupRequest": sequence("S1SetupRequest", [
             ("global-ENB-ID", global_enb_id, False),
@@ -135,14 +136,40 @@ def explicit_tags():
         ("d", sized(char.VisibleString(), 0, 10), True),
         ("e", pick, True),
         ("f", sequence_of("Plain-f", pair, 0, 3), False)], None)
-    return {"Pick": pick, "Pair": pair, "Header": header, "Plain": plain}
+    code = integer(0, 255).subtype(explicitTag=tag.Tag(tag.tagClassApplication, tag.tagFormatConstructed, 4))
+    alias = integer(0, 7).subtype(explicitTag=tag.Tag(tag.tagClassApplication, tag.tagFormatConstructed, 6))
+    ranked = code.subtype(subtypeSpec=constraint.ValueRangeConstraint(1, 9))
+    wrapped = sequence("Wrapped", [
+        ("header", explicit(header, 7), True),
+        ("code", explicit(code, 8), False),
+        ("alias", alias, False),
+        ("ranked", ranked, False),
+        ("inner", implicit(code, 9), True),  # replaces the explicit [APPLICATION 4]: constructed
+        ("codes", sequence_of("Codes", explicit(code, 5), 1, 2), False)], None)
+    return {"Pick": pick, "Pair": pair, "Header": header, "Plain": plain, "Wrapped": wrapped}
 
 
 def counter_type():
     return integer(0, 65535)
 
 
-MODULES = {"S1apShaped": s1ap_shaped, "ExplicitTags": explicit_tags}
+def named_bits():
+    def bits(names, lb=None, ub=None):
+        t = univ.BitString(namedValues=namedval.NamedValues(*names))
+        return t if lb is None else sized(t, lb, ub)
+
+    flags = [("ue-id", 0), ("ho", 1), ("tau", 3)]
+    return {
+        "UeFlags": bits(flags, 8, 8),
+        "Wide12": bits([(n, i) for i, n in enumerate("abcdefghij")], 12, 12),
+        "Sparse32": bits([("first", 0), ("last", 31)], 32, 32),
+        "RangedFlags": bits(flags, 1, 4),
+        "FreeFlags": bits(flags),
+        "Long40": bits([("first", 0), ("last", 39)], 40, 40),
+    }
+
+
+MODULES = {"S1apShaped": s1ap_shaped, "ExplicitTags": explicit_tags, "NamedBits": named_bits}
 
 
 def decode(spec, hex_text):

@@ -129,12 +129,18 @@ const PeerSuite &s1ap_shaped_suite()
               "a BIT STRING kept in an integer drops its leading zero bits: 9 bits go out for SIZE (28), "
               "which both peers refuse",
               false, "300C800321F354A10581030791" "80" },
+            // fixed-size OCTET STRINGs kept in integers keep their leading zero octets
             { "global_enb_plmn_leading_zero", "Global-ENB-ID", DESC(GLOBAL_ENB_ID),
               [](void *p) { macro_enb(static_cast<Global_ENB_ID *>(p), 0x00F110, 0xABCDE); },
-              "#{pLMNidentity => <<0,16#F1,16#10>>, 'eNB-ID' => {'macroENB-ID', <<16#ABCDE:20>>}}",
-              "an OCTET STRING kept in an integer drops its leading zero octets: 2 octets go out for SIZE (3), "
-              "which both peers refuse",
-              false, "300C8002F110A106800404ABCDE0" },
+              "#{pLMNidentity => <<0,16#F1,16#10>>, 'eNB-ID' => {'macroENB-ID', <<16#ABCDE:20>>}}" },
+            { "tac_below_256", "SupportedTAs-Item", DESC(SUPPORTEDTAS_ITEM),
+              [](void *p) {
+                  auto *ta = static_cast<SupportedTAs_Item *>(p);
+                  ta->tAC = 0x0005;
+                  ta->broadcastPLMNs.cnt = 1;
+                  ta->broadcastPLMNs.item[0] = 0x000001;
+              },
+              "#{tAC => <<0,5>>, broadcastPLMNs => [<<0,0,1>>]}" },
             { "cause_misc", "Cause", DESC(CAUSE),
               [](void *p) { static_cast<Cause *>(p)->choice = CAUSE_MISC, static_cast<Cause *>(p)->u.misc = 200; },
               "{misc, 200}" },

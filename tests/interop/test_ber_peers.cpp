@@ -28,31 +28,48 @@ namespace {
 
 const fs::path kHere = fs::path(TESSAR_SOURCE_DIR) / "tests" / "interop";
 
-std::string encode(const AsnDescriptor *d, std::vector<uint8_t> &value)
+// The light calls code aligned PER (and BER, which ignores alignment); a
+// suite that Erlang checks as "uper" runs its routines unaligned.
+bool unaligned(const PeerSuite &suite)
+{
+    return std::string(suite.codec) == "uper";
+}
+
+uint32_t run_unaligned(const AsnDescriptor *d, void *value, AsnBitStream *s, bool encode)
+{
+    AsnCtx ctx{};
+    ctx.overflowList.next = ctx.overflowList.prev = &ctx.overflowList;
+    uint32_t size = (uint32_t)d->csize;
+    return encode ? CodecUperEncodeAny(&ctx, d, value, s) : CodecUperDecodeAny(&ctx, d, value, &size, s);
+}
+
+std::string encode(const AsnDescriptor *d, std::vector<uint8_t> &value, bool uper)
 {
     std::vector<uint8_t> out(4096);
     AsnBitStream s{ (uint32_t)out.size(), out.data(), 0 };
-    uint32_t rc = CodecPerEncodeLight(d, value.data(), (uint32_t)value.size(), &s);
-    return rc ? "ERR" + std::to_string(rc) : hex(out.data(), s.size);
+    uint32_t rc = uper ? run_unaligned(d, value.data(), &s, true)
+                       : CodecPerEncodeLight(d, value.data(), (uint32_t)value.size(), &s);
+    return rc ? "ERR" + std::to_string(rc) : hex(out.data(), (s.bitPos + 7) / 8);
 }
 
-std::string encode(const PeerRow &r)
+std::string encode(const PeerRow &r, bool uper)
 {
     std::vector<uint8_t> value(r.desc->csize, 0);
     r.fill(value.data());
-    return encode(r.desc, value);
+    return encode(r.desc, value, uper);
 }
 
 // Decodes into memory full of garbage and encodes the value again.
-std::string decode_and_encode(const PeerRow &r, const std::string &hexText)
+std::string decode_and_encode(const PeerRow &r, const std::string &hexText, bool uper)
 {
     std::vector<uint8_t> in = unhex(hexText), value(r.desc->csize, 0xA5);
     AsnBitStream s{ (uint32_t)in.size(), in.data(), 0 };
     uint32_t size = (uint32_t)value.size();
-    uint32_t rc = CodecPerDecodeLight(r.desc, value.data(), &size, &s);
+    uint32_t rc = uper ? run_unaligned(r.desc, value.data(), &s, false)
+                       : CodecPerDecodeLight(r.desc, value.data(), &size, &s);
     if (rc) return "ERR" + std::to_string(rc);
     if ((s.bitPos + 7) / 8 != in.size()) return "LEFT " + std::to_string(in.size() - (s.bitPos + 7) / 8);
-    return encode(r.desc, value);
+    return encode(r.desc, value, uper);
 }
 
 // A peer that install-deps provides: skipped with the reason outside CI,
@@ -105,13 +122,14 @@ std::string trace(const PeerRow &r)
 
 void check_suite(const PeerSuite &suite, const fs::path &moduleFile, bool withPyasn1)
 {
+    const bool uper = unaligned(suite);
     std::vector<std::string> ours;
     for (const PeerRow &r : suite.rows) {
         SCOPED_TRACE(trace(r));
-        ours.push_back(encode(r));
+        ours.push_back(encode(r, uper));
         ASSERT_EQ(ours.back().find("ERR"), std::string::npos) << ours.back();
         if (r.hex) EXPECT_EQ(ours.back(), r.hex);
-        EXPECT_EQ(decode_and_encode(r, ours.back()), ours.back());
+        EXPECT_EQ(decode_and_encode(r, ours.back(), uper), ours.back());
     }
 
     std::vector<std::string> erlang;
@@ -134,7 +152,7 @@ void check_suite(const PeerSuite &suite, const fs::path &moduleFile, bool withPy
             erlang.push_back(enc.text);
             if (!r.own) EXPECT_EQ(enc.text, ours[i]);
             // the peer's own bytes are read by our decoder
-            EXPECT_EQ(decode_and_encode(r, enc.text).find("ERR"), std::string::npos);
+            EXPECT_EQ(decode_and_encode(r, enc.text, uper).find("ERR"), std::string::npos);
             if (!r.own || r.peersAccept) EXPECT_TRUE(dec.ok) << dec.text;
             else EXPECT_FALSE(dec.ok) << "Erlang now reads the own form: " << dec.text;
         }
@@ -170,6 +188,22 @@ TEST(BerPeers, ExplicitAndApplicationTags)
 {
     const PeerSuite &s = explicit_tags_suite();
     check_suite(s, kHere / "fixtures" / s.file, true);
+}
+
+// Named bits after gaps and in sizes that are not whole octets survive every
+// rule: the tables of each rule come from the one fixture module.
+TEST(BerPeers, NamedBits)
+{
+    const PeerSuite &s = named_bits_ber_suite();
+    check_suite(s, kHere / "fixtures" / s.file, true);
+}
+
+TEST(PerPeers, NamedBitsAlignedAndUnaligned)
+{
+    for (const PeerSuite *s : { &named_bits_aper_suite(), &named_bits_uper_suite() }) {
+        SCOPED_TRACE(s->codec);
+        check_suite(*s, kHere / "fixtures" / s->file, false);
+    }
 }
 
 // Erlang reads the module without the private attributes, which are this

@@ -41,15 +41,13 @@ class ErlangReferenceTest : public ::testing::TestWithParam<Corpus> {
 protected:
     void SetUp() override
     {
-        module_file_ = fs::path(TESSAR_CORPUS_DIR) / GetParam().file;
-        if (!fs::exists(module_file_))
-            GTEST_SKIP() << "corpus module " << module_file_ << " is absent";
+        TESSAR_NEED_CORPUS_FILE(GetParam().file);
+        module_file_ = tessar_test::corpus_file(GetParam().file);
     }
     // Compiles the module with Erlang (once; later runs use the cache).
     void need_erlang()
     {
-        if (!tessar_interop::erlang_available())
-            GTEST_SKIP() << "erl/escript not found: install erlang-base and erlang-asn1";
+        TESSAR_NEED_ERLANG();
         ref_ = std::make_unique<ErlangReference>(module_file_, GetParam().codec);
         ASSERT_EQ(ref_->prepare(), "");
     }
@@ -120,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ErlangReferenceTest, ::testing::ValuesIn(corpor
 // as errors, not as matches.
 TEST(ErlangReferenceErrors, MismatchesAndBadInputAreReported)
 {
-    if (!tessar_interop::erlang_available()) GTEST_SKIP() << "erl/escript not found";
-    fs::path module = fs::path(TESSAR_CORPUS_DIR) / "s1ap_14_4_0.asn";
-    if (!fs::exists(module)) GTEST_SKIP() << "corpus module " << module << " is absent";
+    TESSAR_NEED_ERLANG();
+    TESSAR_NEED_CORPUS_FILE("s1ap_14_4_0.asn");
+    fs::path module = tessar_test::corpus_file("s1ap_14_4_0.asn");
     ErlangReference ref(module, "per");
     ASSERT_EQ(ref.prepare(), "");
 

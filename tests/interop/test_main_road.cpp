@@ -13,6 +13,7 @@
 #include "asn_codec_api.h"
 #include "erlang_reference.h"
 #include "interop_session.h"
+#include "test_env.h"
 
 namespace fs = std::filesystem;
 using tessar_interop::ErlangReference;
@@ -56,11 +57,11 @@ protected:
                     suite_ = s;
                     msg_ = &s->messages[i];
                 }
-        if (!suite_)
-            GTEST_SKIP() << "no generated code for " << GetParam()
-                         << ": its corpus module was absent from " TESSAR_CORPUS_DIR " when the build was configured";
-        if (!tessar_interop::erlang_available())
-            GTEST_SKIP() << "erl/escript not found: install erlang-base and erlang-asn1";
+        // The code is generated at build time from the corpus folder the
+        // configuration found.
+        TESSAR_NEED(suite_ != nullptr, std::string("generated code for ") + GetParam() +
+                                           ", whose corpus module was absent when the build was configured");
+        TESSAR_NEED_ERLANG();
         ctx_ = InteropCreate(suite_);
         ASSERT_NE(ctx_, nullptr);
     }
@@ -88,7 +89,7 @@ TEST_P(MainRoad, BytesAndValuesMatchErlang)
     ASSERT_FALSE(ours.empty());
 
     const fs::path file = kMessages / (std::string(GetParam()) + ".term");
-    ErlangReference ref(fs::path(TESSAR_CORPUS_DIR) / suite_->corpus, suite_->codec);
+    ErlangReference ref(tessar_test::corpus_file(suite_->corpus), suite_->codec);
     ASSERT_EQ(ref.prepare(), "");
     auto answers = ref.run({ ErlangReference::message_request(file),
                              ErlangReference::message_decodes_to_request(file, ours) });
@@ -163,7 +164,7 @@ TEST(MainRoadLostContent, S1apInitialUeMessages)
         { "unknown-ie-ignore", unknown("ignore"), ASN_ERR_FAIL, 2, 1 },
         { "unknown-ie-reject", unknown("reject"), ASN_ERR_FAIL, 9, 0 },
     };
-    tessar_interop::ErlangReference ref(fs::path(TESSAR_CORPUS_DIR) / suite->corpus, suite->codec);
+    tessar_interop::ErlangReference ref(tessar_test::corpus_file(suite->corpus), suite->codec);
     ASSERT_EQ(ref.prepare(), "");
     std::vector<std::string> requests;
     for (const Row &r : rows)

@@ -33,8 +33,11 @@ py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 if "$py" -c 'import test.support' 2>/dev/null; then
   (cd "$work" && pre "$py" -m test -q -j"$jobs" "${mods[@]}")
+elif [ "${CI:-}" = true ]; then
+  echo "python3 test modules (libpython3.11-testsuite) not installed, and CI=true requires them" >&2
+  exit 1
 else
-  echo "python3 test modules not installed; skipped"
+  echo "python3 test modules (libpython3.11-testsuite) not installed; skipped"
 fi
 
 gcc_same_object "$work" "$mode"

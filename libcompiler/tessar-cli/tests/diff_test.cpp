@@ -12,6 +12,7 @@
 #include "compiler.h"
 #include "tessar/parser.h"
 #include "xcompiler/diff.h"
+#include "test_env.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ std::unique_ptr<tessar_cli::CodecMeta> compile_text(const std::string& text) {
         return nullptr;
     }
     auto file = parsed.value().next();
-    auto set = tessar_cli::syntax::from_file(*file);
+    auto set = tessar_cli::ModuleSet::from_file(*file);
     if (!set) {
         ADD_FAILURE() << set.error();
         return nullptr;
     }
-    auto meta = diff::compile_version(**set, tessar::context::EncodeMethod::Aper);
+    auto meta = diff::compile_version(*set, tessar::context::EncodeMethod::Aper);
     if (!meta) {
         ADD_FAILURE() << meta.error();
         return nullptr;
@@ -344,11 +345,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(DiffCorpus, S1apAgainstItselfAndAnEditedCopy) {
-    const fs::path original = fs::path(TESSAR_CORPUS_DIR) / "s1ap_14_4_0.asn";
-    if (!fs::exists(original)) {
-        if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "missing " << original;
-        GTEST_SKIP() << "corpus module missing: " << original;
-    }
+    TESSAR_NEED_CORPUS_FILE("s1ap_14_4_0.asn");
+    const fs::path original = tessar_test::corpus_file("s1ap_14_4_0.asn");
     auto decoded = tessar_cli::read_asn1_file(original.string());
     ASSERT_TRUE(decoded) << decoded.error();
     std::string text = *decoded;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process.h"
+#include "test_env.h"
 
 namespace {
 
@@ -280,32 +281,24 @@ TEST(RunEndToEnd, MergeValueNamingAFileUsesItsStemForTheDirectory) {
     write_file(dir / "one.asn", kModule);
     write_file(dir / "m.asn", "not ASN.1 at all, only the merge value's name");
     const auto r = run_cli({"-i", "one.asn", "-m", "aper", "--merge", "m.asn", "cc"}, dir.path());
-    EXPECT_TRUE(fs::is_directory(dir / "exports" / "m"));
+    ASSERT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(dir / "exports" / "m" / "codec_tables.c"));
     EXPECT_FALSE(fs::exists(dir / "exports" / "m.asn"));
-    if (r.exit_status == 0) {
-        EXPECT_NE(r.out.find("result files dumped to directory \"m.asn\""), std::string::npos);
-    }
+    EXPECT_NE(r.out.find("result files dumped to directory \"m.asn\""), std::string::npos);
 }
 
-TEST(RunEndToEnd, CorpusModulesGetThroughTheFrontEnd) {
-    // Real modules are read, parsed, built into a module set, resolved and
-    // spawned; the run then ends where the next missing stage is.
-    const fs::path corpus = TESSAR_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
+TEST(RunEndToEnd, CorpusModulesCompile) {
+    // Real modules go the whole way: read, parsed, built into a module set,
+    // resolved, spawned, through the compile model and the C templates.
+    const fs::path corpus = tessar_test::corpus_dir();
     for (const char* name : {"rrc_8_6_0.asn", "lpp_14_3_0.asn", "named_numbers.asn"}) {
-        if (!fs::exists(corpus / name)) continue;
+        TESSAR_NEED_CORPUS_FILE(name);
+        SCOPED_TRACE(name);
         TempDir dir;
         const auto r = run_cli({"-i", (corpus / name).string(), "-m", "uper", "cc"}, dir.path());
-        if (r.exit_status == 0) {
-            EXPECT_NE(r.out.find("Successfully compiled asn.1 file \"" + (corpus / name).string() + "\""),
-                      std::string::npos);
-        } else {
-            EXPECT_EQ(r.exit_status, 1) << name;
-            // Logged where raised and once more by main (and by generate when
-            // the missing stage is the export).
-            EXPECT_GE(count_lines_with(r.out, "NotImplemented(\"not built yet: "), 2) << name << r.out;
-            EXPECT_EQ(r.out.find("Failed to parse"), std::string::npos) << name;
-        }
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        EXPECT_NE(r.out.find(success_line((corpus / name).string())), std::string::npos) << r.out;
+        EXPECT_TRUE(fs::is_regular_file(dir / "exports" / fs::path(name).stem() / "codec_tables.c"));
     }
 }
 

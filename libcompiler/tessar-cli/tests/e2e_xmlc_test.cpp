@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process.h"
+#include "test_env.h"
 #include "tessar-ercfg/config.h"
 #include "xcompiler/try_compile.h"
 
@@ -204,7 +205,7 @@ TEST(XmlcEndToEnd, TablesMatchTheJsonDump) {
         TempDir dir;
         std::string input = "m.asn";
         if (*row.corpus) {
-            const fs::path path = fs::path(TESSAR_CORPUS_DIR) / row.corpus;
+            const fs::path path = tessar_test::corpus_file(row.corpus);
             if (!fs::exists(path)) {
                 if (ci()) ADD_FAILURE() << "corpus module missing: " << path;
                 std::cerr << "corpus module missing, skipped: " << path << "\n";

@@ -97,7 +97,7 @@ std::unique_ptr<Generator> Config::create_generator(const ExportContext&) const 
 }
 
 CcGenerator::CcGenerator(const Config& c)
-    : meta_(model::create()),
+    : meta_(CodecMeta::create()),
       settings_{c.mode,
                 c.gen_value,
                 c.gen_value_test,
@@ -125,15 +125,15 @@ CcGenerator::CcGenerator(const Config& c)
 }
 
 tessar::Result<void> CcGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
-    return model::add_types(*meta_, types, ctx.method);
+    return meta_->run_type_passes(types, ctx.method);
 }
 
 tessar::Result<void> CcGenerator::add_values(const std::vector<SpawnedValue>& values, const ExportContext&) {
-    return model::build_values(*meta_, values);
+    return meta_->build_values(values);
 }
 
 tessar::Result<void> CcGenerator::pre_export() {
-    if (settings_.count_like_present) model::count_like_present(*meta_);
+    if (settings_.count_like_present) meta_->count_like_present();
     return {};
 }
 

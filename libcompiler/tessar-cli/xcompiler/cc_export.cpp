@@ -84,22 +84,11 @@ tessar::Result<void> export_files(Value context, const tessar::context::ExportCo
     return {};
 }
 
-std::uint16_t method_code(tessar::context::EncodeMethod method) {
-    using M = tessar::context::EncodeMethod;
-    switch (method) {
-    case M::Uper: return 0;
-    case M::Ber: return 2;
-    case M::Aper:
-    case M::Eper: break;
-    }
-    return 1;
-}
-
 tessar::Result<void> export_model(const tessar::meta::CodecMeta& meta, const tessar::context::ExportContext& ctx,
                                   const ExportSettings& settings) {
     // The renderer borrows the namespace text for its lifetime.
     const std::string ns = c_identifier(ctx.name);
-    auto renderer = tessar::Renderer::create(method_code(ctx.method), ns, meta);
+    auto renderer = tessar::Renderer::create(tessar::method_code(ctx.method), ns, meta);
     if (!renderer) return tessar::Err{std::move(renderer).error()};
     auto written = export_files(renderer.value().to_json(), ctx, settings);
     if (!written || settings.cinline_types.empty()) return written;

@@ -41,9 +41,6 @@ void add_backend_variables(tessar::json::Value& context, const ExportSettings& s
 tessar::Result<void> export_files(tessar::json::Value context, const tessar::context::ExportContext& ctx,
                                   const ExportSettings& settings);
 
-// The renderer's method code of a method: aper 1, uper 0, eper 1, ber 2.
-std::uint16_t method_code(tessar::context::EncodeMethod method);
-
 // The whole export of a finished compile model: the renderer's context
 // (named by the export name made a C identifier), export_files, then the
 // inline C codecs of `cinline_types`.

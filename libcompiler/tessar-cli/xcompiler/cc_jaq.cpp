@@ -102,7 +102,7 @@ std::unique_ptr<Generator> Config::create_generator(const ExportContext& ctx) co
     return std::make_unique<CcJaqGenerator>(*this, ctx);
 }
 
-CcJaqGenerator::CcJaqGenerator(const Config& c, const ExportContext& ctx) : meta_(model::create()) {
+CcJaqGenerator::CcJaqGenerator(const Config& c, const ExportContext& ctx) : meta_(CodecMeta::create()) {
     config_.spec = c.spec;
     config_.variable_prefix = c.variable_prefix;
     config_.codec_table_includes = c.codec_table_includes;
@@ -113,17 +113,17 @@ CcJaqGenerator::CcJaqGenerator(const Config& c, const ExportContext& ctx) : meta
 }
 
 tessar::Result<void> CcJaqGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
-    return model::add_types(*meta_, types, ctx.method);
+    return meta_->run_type_passes(types, ctx.method);
 }
 
 tessar::Result<void> CcJaqGenerator::add_values(const std::vector<SpawnedValue>& values, const ExportContext&) {
-    return model::build_values(*meta_, values);
+    return meta_->build_values(values);
 }
 
 tessar::Result<void> CcJaqGenerator::pre_export() {
-    model::mark_fixed_lists(*meta_);
-    model::count_like_present(*meta_);
-    model::mark_scalable_lists(*meta_, config_.spec.scalables);
+    meta_->mark_fixed_lists();
+    meta_->count_like_present();
+    meta_->mark_scalable_lists(config_.spec.scalables);
     return check_limits(meta_->descs(), config_.spec);
 }
 

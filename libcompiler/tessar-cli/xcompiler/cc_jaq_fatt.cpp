@@ -330,8 +330,8 @@ CodecDesc make_fatt_desc(std::uint16_t id, std::string size_hint) {
     CodecDesc d;
     d.id = id;
     d.name = "FatT" + std::to_string(id);
-    d.asn1type = {"ASN1_TYPE_OSTRING", 2};
     d.info = CodecDescInfo::Voctstr{0, 0};
+    d.asn1type = tessar::meta::asn1type_of(d.info);
     d.def_info = CodecDescInfo::Vnull{};
     attrs_add(d.attrs, CodecTypeAttr::FatT);
     d.enc = "AsnEperEncodeFatT";

@@ -48,18 +48,18 @@ FileNames file_names(const std::string& export_name) {
 }
 
 CcNrGenerator::CcNrGenerator(const Config& c, const ExportContext& ctx)
-    : mode_(c.mode), try_compile_dir_(c.try_compile_dir), meta_(model::create()) {
+    : mode_(c.mode), try_compile_dir_(c.try_compile_dir), meta_(CodecMeta::create()) {
     auto style = std::make_unique<CcNrStyle>(ctx.name, c.wordformat);
     style_ = style.get();
     meta_->set_style(std::move(style));
 }
 
 tessar::Result<void> CcNrGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
-    return model::add_types(*meta_, types, ctx.method);
+    return meta_->run_type_passes(types, ctx.method);
 }
 
 tessar::Result<void> CcNrGenerator::add_values(const std::vector<SpawnedValue>& values, const ExportContext&) {
-    return model::build_values(*meta_, values);
+    return meta_->build_values(values);
 }
 
 tessar::Result<void> CcNrGenerator::export_(const ExportContext& ctx) {
@@ -71,7 +71,7 @@ tessar::Result<Value> make_context(const tessar::meta::CodecMeta& meta, const Cc
     // The table and index names are made of the namespace: it must be an
     // identifier. The renderer borrows the text for its lifetime.
     const std::string ns = cc::c_identifier(ctx.name);
-    auto renderer = tessar::Renderer::create(cc::method_code(ctx.method), ns, meta);
+    auto renderer = tessar::Renderer::create(tessar::method_code(ctx.method), ns, meta);
     if (!renderer) return tessar::Err{std::move(renderer).error()};
     Value context = renderer.value().to_json();
     Object& vars = context.as_object();

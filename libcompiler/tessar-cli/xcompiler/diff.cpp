@@ -123,14 +123,14 @@ std::string_view change_name(DiffChange change) {
 }
 
 tessar::Result<std::unique_ptr<CodecMeta>> compile_version(ModuleSet& set, tessar::context::EncodeMethod method) {
-    if (auto r = syntax::resolve(set); !r) return Err{std::move(r).error()};
+    if (auto r = set.resolve(); !r) return Err{std::move(r).error()};
     std::vector<SpawnedType> types;
-    if (auto r = syntax::spawn_types(set, types); !r) return Err{std::move(r).error()};
+    if (auto r = set.spawn_types(types); !r) return Err{std::move(r).error()};
     std::vector<SpawnedValue> values;
-    if (auto r = syntax::spawn_values(set, values); !r) return Err{std::move(r).error()};
-    std::unique_ptr<CodecMeta> meta = model::create();
-    if (auto r = model::add_types(*meta, types, method); !r) return Err{std::move(r).error()};
-    if (auto r = model::build_values(*meta, values); !r) return Err{std::move(r).error()};
+    if (auto r = set.spawn_values(values); !r) return Err{std::move(r).error()};
+    std::unique_ptr<CodecMeta> meta = CodecMeta::create();
+    if (auto r = meta->run_type_passes(types, method); !r) return Err{std::move(r).error()};
+    if (auto r = meta->build_values(values); !r) return Err{std::move(r).error()};
     return meta;
 }
 
@@ -207,20 +207,20 @@ tessar::Result<void> write_report(const std::vector<DiffGroup>& groups, const Ig
 }
 
 DiffGenerator::DiffGenerator(const Config& config)
-    : meta_(model::create()), asn_files_(config.asn_files), banned_types_(config.banned_types) {}
+    : meta_(CodecMeta::create()), asn_files_(config.asn_files), banned_types_(config.banned_types) {}
 
 tessar::Result<void> DiffGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
-    return model::add_types(*meta_, types, ctx.method);
+    return meta_->run_type_passes(types, ctx.method);
 }
 
 tessar::Result<void> DiffGenerator::add_values(const std::vector<SpawnedValue>& values, const ExportContext&) {
-    return model::build_values(*meta_, values);
+    return meta_->build_values(values);
 }
 
 tessar::Result<void> DiffGenerator::export_(const ExportContext& ctx) {
     // The new version: every file merged into one set, compiled afresh for
     // each compilation of the old version.
-    std::unique_ptr<ModuleSet> set = syntax::new_set();
+    ModuleSet set = ModuleSet::create();
     for (const std::string& path : asn_files_) {
         auto text = read_asn1_file(path);
         if (!text) {
@@ -231,10 +231,10 @@ tessar::Result<void> DiffGenerator::export_(const ExportContext& ctx) {
         if (!parsed) {
             unrecoverable_stop("Failed to parse ASN.1 file in diff " + path + ": " + failed_parse_text(parsed.error()));
         }
-        syntax::merge_into(module_set_of(parsed.value()), *set);
+        std::move(*module_set_of(parsed.value())).merge_into(set);
         tessar_log::log(__FILE__, 1891, tessar_log::Level::Info, "Successfully compiled asn.1 file \"" + path + "\"");
     }
-    auto new_meta = compile_version(*set, ctx.method);
+    auto new_meta = compile_version(set, ctx.method);
     if (!new_meta) return Err{std::move(new_meta).error()};
 
     const std::vector<DiffGroup> groups = compare_sets(meta_->descs(), (*new_meta)->descs());

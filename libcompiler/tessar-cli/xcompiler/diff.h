@@ -12,7 +12,6 @@
 
 #include "backend.h"
 #include "command_line.h"
-#include "module_set.h"
 #include "xcompiler/diff_rules.h"
 
 namespace tessar_cli::diff {

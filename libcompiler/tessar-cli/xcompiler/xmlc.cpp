@@ -462,14 +462,14 @@ XmlcGenerator::XmlcGenerator(const Config& c, const ExportContext& ctx)
       containers_xml_path_(c.containers_xml_path),
       containers_(c.containers),
       root_name_(c.root_name),
-      meta_(model::create()) {}
+      meta_(CodecMeta::create()) {}
 
 tessar::Result<void> XmlcGenerator::add_types(const std::vector<SpawnedType>& types, const ExportContext& ctx) {
-    return model::add_types(*meta_, types, ctx.method);
+    return meta_->run_type_passes(types, ctx.method);
 }
 
 tessar::Result<void> XmlcGenerator::add_values(const std::vector<SpawnedValue>& values, const ExportContext&) {
-    return model::build_values(*meta_, values);
+    return meta_->build_values(values);
 }
 
 bool update_container_ids(ContainersFile& file, const CodecMeta& meta, const std::string& export_name) {

@@ -1,6 +1,6 @@
 #pragma once
 // Attribute flags of descriptors and members, with their C macro names and
-// C bit values, and the ordered flag set that holds them.
+// C bit values (all from attr.def), and the ordered flag set that holds them.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,40 +11,25 @@
 
 namespace tessar::meta {
 
+// The four flag enumerations, generated from attr.def in its order.
 enum class CodecTypeAttr : std::uint8_t {
-    Ext = 0,
-    HasPdu = 1,
-    CanOverLimit = 2,
-    ConstrFull = 3,
-    ConstrExt = 4,
-    HasImport = 5,
-    HasTag = 6,
-    ScalableList = 7,
-    HasExtensionSubtypeConstraint = 8,
-    FatT = 9,
+#define CODEC_TYPE_ATTR(flag, macro, value) flag,
+#include "tessar/meta/attr.def"
 };
 
 enum class CodecMemberAttr : std::uint8_t {
-    BitOpt = 0,
-    CntOpt = 1,
-    Optional = 2,
-    Ext = 3,
-    OmmitOpt = 4,
-    DeadOpt = 5,
-    NoUsing = 6,
-    GroupExt = 7,
+#define CODEC_MEMBER_ATTR(flag, macro, value) flag,
+#include "tessar/meta/attr.def"
 };
 
 enum class CodecTagAttr : std::uint8_t {
-    UseL4List = 0,
-    TagLe = 1,
+#define CODEC_TAG_ATTR(flag, macro, value) flag,
+#include "tessar/meta/attr.def"
 };
 
 enum class CodecCheckAttr : std::uint8_t {
-    NoUsing = 0,
-    BitStrUnusedBitClear = 1,
-    UintRangeCheck = 2,
-    IntRangeCheck = 3,
+#define CODEC_CHECK_ATTR(flag) flag,
+#include "tessar/meta/attr.def"
 };
 
 // C macro name, C bit value and enumerator name of each flag.

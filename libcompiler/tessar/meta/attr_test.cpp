@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "asn_codec_types.h"
+#include "asn_tlv_dec.h"
 #include "tessar/meta/attr.h"
 #include "tessar/meta/json.h"
 #include "tessar/meta/test_support.h"
@@ -52,45 +54,52 @@ TEST(CodecAttrs, AttributeWordAndOrder) {
     EXPECT_EQ(json::to_compact(to_json(CodecAttrs<CodecMemberAttr>{})), R"({"VALUE":0})");
 }
 
-TEST(CodecAttrs, FlagTables) {
+// The flags' C names and values are a contract with liborvane: each row
+// names the header's macro, so a value changed on either side alone fails.
+TEST(CodecAttrs, FlagTablesAreLiborvanes) {
     struct T {
         CodecTypeAttr f;
         const char* cname;
         std::uint16_t v;
     };
-    const T types[] = {{CodecTypeAttr::Ext, "ASN1C_ATTR_EXT", 0x1},
-                       {CodecTypeAttr::HasPdu, "ASN1C_ATTR_HAS_PDU", 0x8},
-                       {CodecTypeAttr::CanOverLimit, "ASN_MEM_CAN_OVER_LIMIT", 0x10},
-                       {CodecTypeAttr::ConstrFull, "ASN1C_ATTR_CONSTR_FULL", 0x200},
-                       {CodecTypeAttr::ConstrExt, "ASN1C_ATTR_CONSTR_EXT", 0x400},
-                       {CodecTypeAttr::HasImport, "ASN1C_ATTR_HAS_IMPORT", 0x4000},
-                       {CodecTypeAttr::HasTag, "ASN1C_ATTR_HAS_TAG", 0x8000},
-                       {CodecTypeAttr::ScalableList, "__SCALABLE_LIST__", 0},
-                       {CodecTypeAttr::HasExtensionSubtypeConstraint, "__HAS_EXT_SUBTYPE_CSTR__", 0},
-                       {CodecTypeAttr::FatT, "__FAT_T__", 0}};
+#define ROW(flag, macro) {flag, #macro, macro}
+    using TA = CodecTypeAttr;
+    const T types[] = {ROW(TA::Ext, ASN1C_ATTR_EXT),
+                       ROW(TA::HasPdu, ASN1C_ATTR_HAS_PDU),
+                       ROW(TA::CanOverLimit, ASN_MEM_CAN_OVER_LIMIT),
+                       ROW(TA::ConstrFull, ASN1C_ATTR_CONSTR_FULL),
+                       ROW(TA::ConstrExt, ASN1C_ATTR_CONSTR_EXT),
+                       ROW(TA::HasImport, ASN1C_ATTR_HAS_IMPORT),
+                       ROW(TA::HasTag, ASN1C_ATTR_HAS_TAG),
+                       ROW(TA::ScalableList, __SCALABLE_LIST__),
+                       ROW(TA::HasExtensionSubtypeConstraint, __HAS_EXT_SUBTYPE_CSTR__),
+                       ROW(TA::FatT, __FAT_T__)};
     for (const auto& t : types) {
+        SCOPED_TRACE(t.cname);
         EXPECT_STREQ(c_name(t.f), t.cname);
-        EXPECT_EQ(c_value(t.f), t.v) << t.cname;
+        EXPECT_EQ(c_value(t.f), t.v);
     }
     struct M {
         CodecMemberAttr f;
         const char* cname;
         std::uint16_t v;
     };
-    const M members[] = {{CodecMemberAttr::BitOpt, "ASN_MEM_BIT_OPT", 0x1},
-                         {CodecMemberAttr::CntOpt, "ASN_MEM_CNT_OPT", 0x2},
-                         {CodecMemberAttr::Optional, "ASN_MEM_OPTIONAL", 0x4},
-                         {CodecMemberAttr::Ext, "ASN_MEM_EXT", 0x20},
-                         {CodecMemberAttr::OmmitOpt, "ASN_MEM_OMMIT_OPT", 0x100},
-                         {CodecMemberAttr::DeadOpt, "ASN_MEM_DEAD_OPT", 0x200},
-                         {CodecMemberAttr::NoUsing, "ASN_MEM_NO_USING", 0x400},
-                         {CodecMemberAttr::GroupExt, "__GRPEXT__", 0}};
+    using MA = CodecMemberAttr;
+    const M members[] = {ROW(MA::BitOpt, ASN_MEM_BIT_OPT),     ROW(MA::CntOpt, ASN_MEM_CNT_OPT),
+                         ROW(MA::Optional, ASN_MEM_OPTIONAL),  ROW(MA::Ext, ASN_MEM_EXT),
+                         ROW(MA::OmmitOpt, ASN_MEM_OMMIT_OPT), ROW(MA::DeadOpt, ASN_MEM_DEAD_OPT),
+                         ROW(MA::NoUsing, ASN_MEM_NO_USING),   ROW(MA::GroupExt, __GRPEXT__)};
+#undef ROW
     for (const auto& m : members) {
+        SCOPED_TRACE(m.cname);
         EXPECT_STREQ(c_name(m.f), m.cname);
-        EXPECT_EQ(c_value(m.f), m.v) << m.cname;
+        EXPECT_EQ(c_value(m.f), m.v);
     }
+    // The tag flags are the TLV member's tagAttrs bits under the model's names.
     EXPECT_STREQ(c_name(CodecTagAttr::UseL4List), "ASN_TAG_USE_L4LIST");
-    EXPECT_EQ(c_value(CodecTagAttr::TagLe), 0x2);
+    EXPECT_EQ(c_value(CodecTagAttr::UseL4List), ASN_TLV_LEN_HANDED);
+    EXPECT_STREQ(c_name(CodecTagAttr::TagLe), "ASN_TAG_LE");
+    EXPECT_EQ(c_value(CodecTagAttr::TagLe), ASN_TLV_TAG_LE);
     EXPECT_STREQ(flag_name(CodecCheckAttr::IntRangeCheck), "IntRangeCheck");
     EXPECT_STREQ(flag_name(CodecMemberAttr::GroupExt), "GroupExt");
 }

@@ -44,22 +44,6 @@ Result<std::uint8_t, Error> narrow8(std::size_t n, const std::string& type, cons
     return static_cast<std::uint8_t>(n);
 }
 
-std::pair<std::string_view, std::uint8_t> asn1type_of(const CodecDescInfo& info) {
-    using I = CodecDescInfo;
-    if (info.is<I::Vbitstr>()) return {"ASN1_TYPE_BSTRING", 4};
-    if (info.is<I::Voctstr>()) return {"ASN1_TYPE_OSTRING", 2};
-    if (info.is<I::Vcharstr>()) return {"ASN1_TYPE_CSTRING", 1};
-    if (info.is<I::Vbool>()) return {"ASN1_TYPE_BOOLEAN", 3};
-    if (info.is<I::Venum>()) return {"ASN1_TYPE_ENUMERATED", 5};
-    if (info.is<I::Vint>()) return {"ASN1_TYPE_INTEGER", 6};
-    if (info.is<I::Vreal>()) return {"ASN1_TYPE_REAL", 14};
-    if (info.is<I::Vchoice>()) return {"ASN1_TYPE_CHOICE", 7};
-    if (info.is<I::Vstru>()) return {"ASN1_TYPE_SEQUENCE", 10};
-    if (info.is<I::Vlist>()) return {"ASN1_TYPE_SEQUENCE_OF", 11};
-    if (info.is<I::Vopentype>()) return {"ASN1_TYPE_OPENTYPE", 16};
-    return {"ASN1_TYPE_NULL", 0};
-}
-
 }  // namespace
 
 // --- member records --------------------------------------------------------
@@ -200,6 +184,10 @@ Result<std::size_t, Error> DescBuilder::build(const TypeNode& node, const std::s
         }
         auto p = name.find("::") != std::string::npos ? get_or_build(*target) : build_alias(name, *target);
         if (!p) return p;
+        // `T ::= [APPLICATION 3] P`: the alias is coded under its own tag.
+        if (const auto& tag = node.constraint.tag_cstr;
+            name.find("::") == std::string::npos && tag && tag->local_tag.tag_number)
+            descs_[*p].local_tag = tag->local_tag;
         if (obj) {
             if (const auto* v = std::get_if<TypeNodeObjCstr::ValueCstr>(&obj->kind); v && v->is_key)
                 descs_[*p].is_key = true;
@@ -373,7 +361,7 @@ Result<std::size_t, Error> DescBuilder::build_open_type(const std::string& name,
     d.name = name;
     d.id = *id;
     d.info = CodecDescInfo::Vopentype{};
-    d.asn1type = {"ASN1_TYPE_OPENTYPE", 16};
+    d.asn1type = asn1type_of(d.info);
     attrs_add(d.attrs, CodecTypeAttr::HasPdu);
     // An open type written as a member takes the transfer syntax of the named
     // type that encloses it.

@@ -45,6 +45,15 @@ const char* CodecDescInfo::kind_name() const {
     return kNames[v.index()];
 }
 
+Asn1Type asn1type_of(const CodecDescInfo& info) {
+    using I = CodecDescInfo;
+#define ASN1_TYPE_CODE(kind, macro, number) \
+    if (info.is<I::kind>()) return {"ASN1_TYPE_" #macro, number};
+#include "tessar/meta/type_codes.def"
+#undef ASN1_TYPE_CODE
+    return {"ASN1_TYPE_NULL", 0};
+}
+
 CodecMember CodecMember::create(std::string refname, std::string name, std::optional<CodecCheckAttr> preprocess_type,
                                 std::optional<std::string> preprocess_offset_hint, std::size_t memb_idx) {
     CodecMember m;
@@ -127,11 +136,15 @@ void CodecDesc::settle_ctype(CodecDesc& d) {
     }
     if (auto* p = d.info.get<CodecDescInfo::Vbitstr>()) {
         p->width = size <= 8 ? 1 : size <= 16 ? 2 : size <= 32 ? 4 : 0;
-        const std::size_t n = d.named_values.size();
+        // The bits the named bits span, from bit 0 to the highest named one:
+        // the PER integer forms clear only bits beyond them, so a named bit
+        // after a gap (ue-id(0), ho(1), tau(3): 4) is written.
+        i128 n = 0;
+        for (const auto& nv : d.named_values) n = nv.value + 1 > n ? nv.value + 1 : n;
         if (n <= 255) {
             p->named = static_cast<std::uint8_t>(n);
         } else {
-            log_at(__FILE__, 599, Level::Warn, "valued bitmap number " + std::to_string(n) + " exceed 255");
+            log_at(__FILE__, 599, Level::Warn, "valued bitmap number " + tessar_log::to_decimal(n) + " exceed 255");
         }
     }
 }

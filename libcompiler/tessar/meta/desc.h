@@ -28,7 +28,7 @@ using node::TypeNodeOperation;
 struct CodecDescInfo {
     struct Vbitstr {
         std::uint8_t width = 0;  // C integer width of a small fixed-size BIT STRING, 0 = bit buffer
-        std::uint8_t named = 0;  // number of named bits
+        std::uint8_t named = 0;  // bits the named bits span: the highest named bit + 1
         bool operator==(const Vbitstr&) const = default;
     };
     struct Voctstr {
@@ -105,6 +105,11 @@ struct CodecDescInfo {
     bool operator==(const CodecDescInfo&) const = default;
 };
 
+// The built-in type code of a descriptor of this kind: the macro that the C
+// tables write and its number (type_codes.def).
+using Asn1Type = std::pair<std::string_view, std::uint8_t>;
+Asn1Type asn1type_of(const CodecDescInfo& info);
+
 using tessar::CodecComments;
 
 // (key name, key number, position of the object in its set)
@@ -151,7 +156,7 @@ struct CodecNamedValue {
 
 struct CodecDesc {
     std::uint16_t id = 0;
-    std::pair<std::string_view, std::uint8_t> asn1type{"ASN1_TYPE_NULL", 0};
+    Asn1Type asn1type = asn1type_of(CodecDescInfo::Vnull{});
     std::string name;
     std::optional<context::TransferSyntax> stdoid;
     std::optional<std::string> display;

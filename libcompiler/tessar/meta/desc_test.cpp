@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "asn_codec_types.h"
 #include "tessar/meta/desc.h"
 #include "tessar/meta/test_support.h"
 
@@ -39,6 +45,47 @@ TEST(CodecDesc, DefaultDescriptor) {
     EXPECT_FALSE(d.stdoid || d.display || d.def_member || d.memb_vtag || d.lb || d.ub);
     EXPECT_EQ(d.local_tag, node::LocalTag::none());
     EXPECT_EQ(d.taglen + d.lenlen + d.vallen + d.extnum, 0);
+}
+
+// The type codes are a contract with liborvane: the C tables write the
+// macro, the XML tables and JSON dumps show the number, and the run time
+// reads the number (BER maps it to a universal tag). One table of them,
+// held against the compiler's pairs and against liborvane's macros.
+TEST(CodecDesc, TypeCodesAreLiborvanes) {
+    struct Row {
+        CodecDescInfo info;
+        const char* macro;
+        unsigned number, header;
+    };
+#define ROW(kind, macro, number) {I::kind{}, #macro, number, macro}
+    const Row rows[] = {
+        ROW(Vnull, ASN1_TYPE_NULL, 0),          ROW(Vcharstr, ASN1_TYPE_CSTRING, 1),
+        ROW(Voctstr, ASN1_TYPE_OSTRING, 2),     ROW(Vbool, ASN1_TYPE_BOOLEAN, 3),
+        ROW(Vbitstr, ASN1_TYPE_BSTRING, 4),     ROW(Venum, ASN1_TYPE_ENUMERATED, 5),
+        ROW(Vint, ASN1_TYPE_INTEGER, 6),        ROW(Vchoice, ASN1_TYPE_CHOICE, 7),
+        ROW(Vstru, ASN1_TYPE_SEQUENCE, 10),     ROW(Vlist, ASN1_TYPE_SEQUENCE_OF, 11),
+        ROW(Vreal, ASN1_TYPE_REAL, 14),         ROW(Vopentype, ASN1_TYPE_OPENTYPE, 16),
+        // an alias is given its target's code by the builder; alone it has none
+        ROW(Valias, ASN1_TYPE_NULL, 0),         ROW(Vpdustru, ASN1_TYPE_NULL, 0),
+    };
+#undef ROW
+    std::set<std::string> named;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.macro);
+        EXPECT_EQ(asn1type_of(r.info), (Asn1Type{r.macro, r.number}));
+        EXPECT_EQ(r.header, r.number);
+        named.insert(r.macro);
+    }
+    // Every code the header defines is one the compiler gives.
+    std::ifstream in(TESSAR_SOURCE_DIR "/libcodec/include/asn_codec_types.h");
+    ASSERT_TRUE(in) << "liborvane's asn_codec_types.h";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string header = text.str();
+    const std::regex define(R"(#define (ASN1_TYPE_\w+))");
+    std::set<std::string> defined;
+    for (std::sregex_iterator i(header.begin(), header.end(), define), end; i != end; ++i) defined.insert((*i)[1]);
+    EXPECT_EQ(defined, named);
 }
 
 TEST(CodecDesc, AbsentAndEmptyStayDistinctThroughCopies) {
@@ -92,15 +139,40 @@ TEST(SettleCtype, FixedSizeStrings) {
     };
     for (const auto& c : cases) {
         CodecDesc d = with_info(c.info, opt(c.lb), opt(c.ub));
-        for (std::size_t i = 0; i < c.named_bits; ++i) d.named_values.push_back({"b" + std::to_string(i), 0, {}, {}});
+        for (std::size_t i = 0; i < c.named_bits; ++i)
+            d.named_values.push_back({"b" + std::to_string(i), static_cast<i128>(i), {}, {}});
         CodecDesc::settle_ctype(d);
         EXPECT_EQ(d.info, c.expect) << debug_text(c.info) << " " << static_cast<long long>(c.lb);
+    }
+}
+
+// The second number is the span of the named bits, up to the highest one:
+// the PER integer forms clear only bits beyond it.
+TEST(SettleCtype, NamedBitsSpanUpToTheHighest) {
+    struct Case {
+        const char* name;
+        i128 size;
+        std::vector<CodecNamedValue> bits;
+        CodecDescInfo expect;
+    };
+    const Case cases[] = {
+        {"gap_before_tau", 8, named({{"ue-id", 0}, {"ho", 1}, {"tau", 3}}), I::Vbitstr{1, 4}},
+        {"first_and_last_of_32", 32, named({{"first", 0}, {"last", 31}}), I::Vbitstr{4, 32}},
+        {"written_out_of_order", 16, named({{"c", 9}, {"a", 0}}), I::Vbitstr{2, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodecDesc d = with_info(I::Vbitstr{0, 2}, c.size, c.size);
+        d.named_values = c.bits;
+        CodecDesc::settle_ctype(d);
+        EXPECT_EQ(d.info, c.expect);
     }
 }
 
 TEST(SettleCtype, TooManyNamedBitsWarnsAndKeepsCount) {
     CodecDesc d = with_info(I::Vbitstr{0, 2}, 300, 300);
     d.named_values.resize(256);
+    for (std::size_t i = 0; i < d.named_values.size(); ++i) d.named_values[i].value = static_cast<i128>(i);
     auto lines = log_lines([&] { CodecDesc::settle_ctype(d); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[WARN] valued bitmap number 256 exceed 255 (desc.cpp:599)");

@@ -174,6 +174,13 @@ Result<void> CodecMeta::apply_rules(EncodeMethod method) {
     return {};
 }
 
+Result<void> CodecMeta::run_type_passes(const std::vector<node::SpawnedType>& types, EncodeMethod method) {
+    if (auto r = build_types(types); !r) return r;
+    settle_ctypes();
+    apply_naming();
+    return apply_rules(method);
+}
+
 // --- pre-export passes ------------------------------------------------------
 
 void CodecMeta::count_like_present() {

@@ -55,6 +55,9 @@ public:
     void apply_naming();
     // Transfer syntaxes, private checks, routine names, alias resolution.
     Result<void> apply_rules(context::EncodeMethod method);
+    // The four in their order: build_types, settle_ctypes, apply_naming,
+    // apply_rules(method); the first error is returned.
+    Result<void> run_type_passes(const std::vector<node::SpawnedType>& types, context::EncodeMethod method);
 
     // --- value pass (value.cpp) ---------------------------------------------
     Result<void> build_values(const std::vector<syntax::SpawnedValueRecord>& values);

@@ -43,15 +43,6 @@ TypeNode make_private(TypeNode n) {
     return n;
 }
 
-// Runs the four type passes the way every back end does.
-Result<void> add_types(CodecMeta& meta, const std::vector<SpawnedType>& types, M method) {
-    Result<void> r = meta.build_types(types);
-    if (!r) return r;
-    meta.settle_ctypes();
-    meta.apply_naming();
-    return meta.apply_rules(method);
-}
-
 const CodecDesc& get(const CodecMeta& meta, const std::string& name) {
     for (const CodecDesc& d : meta.descs()) {
         if (d.name == name) return d;
@@ -67,7 +58,7 @@ TEST(CodecMeta, PassesNameEveryDescriptorAndResolveAliasChains) {
                                                                                     member("y", ref("D"))})),
                                    spawned("B", integer(0, 7)), spawned("C", ref("B")), spawned("D", ref("C"))};
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, types, M::Aper));
+    ASSERT_TRUE(meta.run_type_passes(types, M::Aper));
     for (std::size_t i = 0; i < meta.descs().size(); ++i) {
         EXPECT_EQ(meta.descs()[i].id, i);
         EXPECT_EQ(meta.descs()[i].stdoid, TS::IsoItuTAsn1PerBasicAligned);
@@ -104,7 +95,7 @@ TEST(CodecMeta, TransferSyntaxByMethodAndModule) {
     types.back().node.sub.builtin()->constraint.tag_cstr->lenlen = 2;
 
     CodecMeta ber;
-    ASSERT_TRUE(add_types(ber, types, M::Ber));
+    ASSERT_TRUE(ber.run_type_passes(types, M::Ber));
     EXPECT_EQ(get(ber, "P").stdoid, TS::IsoItuTAsn1PerBasicAligned);
     EXPECT_EQ(get(ber, "P").enc, "AsnPerEncodeIntAperByte");
     EXPECT_EQ(get(ber, "Q").stdoid, TS::IsoItuTAsn1Ber);
@@ -113,7 +104,7 @@ TEST(CodecMeta, TransferSyntaxByMethodAndModule) {
     EXPECT_EQ(get(ber, "R").enc, "AsnTlvEncodeInt");
 
     CodecMeta eper;
-    ASSERT_TRUE(add_types(eper, types, M::Eper));
+    ASSERT_TRUE(eper.run_type_passes(types, M::Eper));
     EXPECT_EQ(get(eper, "Q").stdoid, TS::IsoItuTAsn1PerBasicAligned);
     EXPECT_EQ(get(eper, "R").stdoid, TS::ZentorEper);
     EXPECT_EQ(get(eper, "R").enc, "AsnEperEncodeIntU8");
@@ -121,7 +112,7 @@ TEST(CodecMeta, TransferSyntaxByMethodAndModule) {
     EXPECT_EQ(get(eper, "S").enc, "AsnTlvEncodeSequence");
 
     CodecMeta uper;
-    ASSERT_TRUE(add_types(uper, types, M::Uper));
+    ASSERT_TRUE(uper.run_type_passes(types, M::Uper));
     EXPECT_EQ(get(uper, "Q").enc, "AsnPerEncodeIntUperNormal");
     for (const CodecMeta* m : {&ber, &eper, &uper}) {
         const CodecDesc& ch = get(*m, "Ch");
@@ -160,7 +151,7 @@ TEST(CodecMeta, FirstRuleErrorStopsThePass) {
     CodecMeta meta;
     std::optional<Error> error;
     std::vector<std::string> lines = log_lines([&] {
-        Result<void> r = add_types(meta, types, M::Aper);
+        Result<void> r = meta.run_type_passes(types, M::Aper);
         if (!r) error = r.error();
     });
     EXPECT_EQ(error, Error::NoEncodingRuleConfigured("BitStringSc"));
@@ -193,7 +184,7 @@ TEST(CodecMeta, PreExportPasses) {
         spawned("L", sized(BuiltinKind::SequenceOf, 1, 16, {member("item", integer(0, 7))})),
         spawned("F", sized(BuiltinKind::SequenceOf, 4, 4, {member("item", integer(0, 7))}))};
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, types, M::Aper));
+    ASSERT_TRUE(meta.run_type_passes(types, M::Aper));
     meta.mark_fixed_lists();
     EXPECT_EQ(get(meta, "F").info, I(I::Vlist{true}));
     EXPECT_EQ(get(meta, "L").info, I(I::Vlist{false}));
@@ -220,7 +211,7 @@ TEST(CodecMeta, ScalableListRuleErrorsAreLoggedAndDropped) {
     std::vector<SpawnedType> types{
         spawned("T", make_private(sized(BuiltinKind::SequenceOf, 1, 16, {member("item", integer(0, 7))})))};
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, types, M::Eper));
+    ASSERT_TRUE(meta.run_type_passes(types, M::Eper));
     CodecDesc& t = meta.descs_mut()[0];
     ASSERT_EQ(t.stdoid, TS::ZentorTlv);
     t.stdoid = TS::ZentorEper;  // a rule that refuses lists
@@ -240,7 +231,7 @@ TEST(CodecMeta, AttachComments) {
     seq.members[2].position = 100; // on no comment's line
     std::vector<SpawnedType> types{spawned("S", def(std::move(seq)))};
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, types, M::Aper));
+    ASSERT_TRUE(meta.run_type_passes(types, M::Aper));
     std::vector<Comment> comments{{"first", 10, 20, false}, {"second", 30, 35, true}, {"third", 10, 25, false}};
     std::vector<std::string> lines = log_lines([&] { meta.attach_comments(comments); });
     const CodecDesc& s = get(meta, "S");
@@ -251,7 +242,7 @@ TEST(CodecMeta, AttachComments) {
     EXPECT_EQ(lines[0], "[DEBUG] S -> a: CodecComments { position: Some(12), text: Some(\"first\") } (mod.cpp:127)");
 
     CodecMeta none;
-    ASSERT_TRUE(add_types(none, types, M::Aper));
+    ASSERT_TRUE(none.run_type_passes(types, M::Aper));
     none.attach_comments({});
     EXPECT_FALSE(get(none, "S").members[0].comments.text);
 }
@@ -259,7 +250,7 @@ TEST(CodecMeta, AttachComments) {
 TEST(CodecMeta, DumpTypesAppends) {
     std::vector<SpawnedType> types{spawned("Foo", integer(0, 1)), spawned("Bar", ref("Foo"))};
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, types, M::Aper));
+    ASSERT_TRUE(meta.run_type_passes(types, M::Aper));
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tessar-dump-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "types.csv").string();
@@ -274,7 +265,7 @@ TEST(CodecMeta, DumpTypesAppends) {
 
 TEST(CodecMeta, DumpTypesThatCannotOpenWarnsWithThePath) {
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, {spawned("Foo", integer(0, 1))}, M::Aper));
+    ASSERT_TRUE(meta.run_type_passes({spawned("Foo", integer(0, 1))}, M::Aper));
     const std::string path = "/nonexistent-dir-of-tessar/types.csv";
     std::vector<std::string> lines = log_lines([&] { meta.dump_types("x", path); });
     ASSERT_EQ(lines.size(), 1u);
@@ -286,7 +277,7 @@ TEST(CodecMeta, DumpTypesThatCannotOpenWarnsWithThePath) {
 TEST(CodecMeta, DumpTypesThatCannotWriteWarnsWithThePath) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to make a write fail";
     CodecMeta meta;
-    ASSERT_TRUE(add_types(meta, {spawned("Foo", integer(0, 1))}, M::Aper));
+    ASSERT_TRUE(meta.run_type_passes({spawned("Foo", integer(0, 1))}, M::Aper));
     std::vector<std::string> lines = log_lines([&] { meta.dump_types("x", "/dev/full"); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[WARN] Failed to write types dump \"/dev/full\": No space left on device", 0), 0u)

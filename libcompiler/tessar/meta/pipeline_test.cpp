@@ -74,12 +74,9 @@ class CorpusPasses : public ::testing::TestWithParam<std::tuple<const char*, M>>
 
 TEST_P(CorpusPasses, EveryPassSucceeds) {
     const auto [file, method] = GetParam();
+    TESSAR_NEED_CORPUS_FILE(file);
     const std::string text = pipeline::read_corpus(file);
-    if (text.empty()) GTEST_SKIP() << "corpus file " << file << " not found under " << TESSAR_CORPUS_DIR;
     pipeline::Compiled c = pipeline::compile(text, method);
-    if (c.error && c.in_syntax_model) {
-        GTEST_SKIP() << "the syntax model does not spawn " << file << " yet: " << debug_text(*c.error);
-    }
     ASSERT_FALSE(c.error) << debug_text(*c.error);
     ASSERT_FALSE(c.meta->descs().empty());
     for (const CodecDesc& d : c.meta->descs()) {

@@ -13,6 +13,7 @@
 #include "tessar/meta/mod.h"
 #include "tessar/syntax/module.h"
 #include "tessar/syntax/support.h"
+#include "test_env.h"
 
 namespace tessar::meta::pipeline {
 
@@ -21,14 +22,12 @@ struct Compiled {
     std::vector<node::SpawnedType> types;
     std::vector<syntax::SpawnedValueRecord> values;
     std::optional<Error> error;  // the first failure of any step
-    bool in_syntax_model = false;  // the failure came before the compile model's passes
 };
 
 // Parses, resolves and spawns `text`, then runs add types and add values
 // with `method`. Stops at the first failure and records it.
 inline Compiled compile(const std::string& text, context::EncodeMethod method) {
     Compiled c;
-    c.in_syntax_model = true;
     auto fail = [&](Error e) { c.error = std::move(e); return std::move(c); };
     auto parsed = syntax::parse_one(Rule::AsnFile, text);
     if (!parsed) return fail(Error::SyntaxAsn1FileParse("text", "Failed to parse ASN.1 file"));
@@ -37,11 +36,7 @@ inline Compiled compile(const std::string& text, context::EncodeMethod method) {
     if (auto r = set->resolve(); !r) return fail(r.error());
     if (auto r = set->spawn_types(c.types); !r) return fail(r.error());
     if (auto r = set->spawn_values(c.values); !r) return fail(r.error());
-    c.in_syntax_model = false;
-    if (auto r = c.meta->build_types(c.types); !r) return fail(r.error());
-    c.meta->settle_ctypes();
-    c.meta->apply_naming();
-    if (auto r = c.meta->apply_rules(method); !r) return fail(r.error());
+    if (auto r = c.meta->run_type_passes(c.types, method); !r) return fail(r.error());
     if (auto r = c.meta->build_values(c.values); !r) return fail(r.error());
     return c;
 }
@@ -49,7 +44,7 @@ inline Compiled compile(const std::string& text, context::EncodeMethod method) {
 inline std::string module(const std::string& body) { return "M DEFINITIONS ::= BEGIN\n" + body + "\nEND\n"; }
 
 inline std::string read_corpus(const std::string& name) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(tessar_test::corpus_file(name), std::ios::binary);
     if (!in) return {};
     std::stringstream ss;
     ss << in.rdbuf();

@@ -5,26 +5,19 @@
 namespace tessar::syntax {
 
 Res<TypeAssignment> TypeAssignment::parse(const Token& token, std::uint8_t tag_default) {
-    auto name = need(token, 0);
-    if (!name) return Err{std::move(name).error()};
-    auto type = need(token, 1);
-    if (!type) return Err{std::move(type).error()};
-    auto def = TypeDef::from_node(**type, tag_default);
-    if (!def) return Err{std::move(def).error()};
+    TESSAR_TRY(name, need(token, 0));
+    TESSAR_TRY(type, need(token, 1));
+    TESSAR_TRY(def, TypeDef::from_node(**type, tag_default));
+    explicit_by_default(tag_default, def->local_tag);
     return TypeAssignment{std::string(text_of(**name)), Box<TypeDef>::make(std::move(*def)), kNoTransferSyntax};
 }
 
 Res<ValueAssignment> ValueAssignment::parse(const Token& token) {
-    auto name = need(token, 0);
-    if (!name) return Err{std::move(name).error()};
-    auto type = need(token, 1);
-    if (!type) return Err{std::move(type).error()};
-    auto value = need(token, 2);
-    if (!value) return Err{std::move(value).error()};
-    auto inner = need(**value, 0);
-    if (!inner) return Err{std::move(inner).error()};
-    auto def = TypeDef::from_node(**type, kTagsNotGiven);
-    if (!def) return Err{std::move(def).error()};
+    TESSAR_TRY(name, need(token, 0));
+    TESSAR_TRY(type, need(token, 1));
+    TESSAR_TRY(value, need(token, 2));
+    TESSAR_TRY(inner, need(**value, 0));
+    TESSAR_TRY(def, TypeDef::from_node(**type, kTagsNotGiven));
     return ValueAssignment{std::string(text_of(**name)), std::string(text_of(**inner)),
                            Box<TypeDef>::make(std::move(*def))};
 }
@@ -33,14 +26,11 @@ namespace {
 
 // The module object identifier as dotted decimal numbers.
 Res<std::string> oid_text(const Token& ident) {
-    auto list = need(ident, 0);
-    if (!list) return Err{std::move(list).error()};
+    TESSAR_TRY(list, need(ident, 0));
     std::string text;
     for (const Token& comp : kids(**list)) {
-        auto name = need(comp, 0);
-        if (!name) return Err{std::move(name).error()};
-        auto num = need(comp, 1);
-        if (!num) return Err{std::move(num).error()};
+        TESSAR_TRY(name, need(comp, 0));
+        TESSAR_TRY(num, need(comp, 1));
         auto v = integer::parse_radix(text_of(**num), 10);
         if (!v) return Err{Error::ParseInt(v.error())};
         if (*v < INT32_MIN || *v > INT32_MAX) {
@@ -65,15 +55,12 @@ void move_reversed(std::vector<T>& from, std::vector<T>& to) {
 }  // namespace
 
 Res<Module> Module::parse(const Token& definition) {
-    auto ident = need(definition, 0);
-    if (!ident) return Err{std::move(ident).error()};
-    auto name = need(**ident, 0);
-    if (!name) return Err{std::move(name).error()};
+    TESSAR_TRY(ident, need(definition, 0));
+    TESSAR_TRY(name, need(**ident, 0));
     Module m;
     m.name = std::string(text_of(**name));
     if (const Token* oid = kid(**ident, 1)) {
-        auto text = oid_text(*oid);
-        if (!text) return Err{std::move(text).error()};
+        TESSAR_TRY(text, oid_text(*oid));
         if (*text == "2.1.3.0.0") {
             m.transfer_syntax = 0;
         } else if (*text == "2.1.3.0.1") {
@@ -109,38 +96,32 @@ Res<Module> Module::parse(const Token& definition) {
                 }
                 switch (rule_of(a)) {
                 case Rule::TypeAssignment: {
-                    auto t = TypeAssignment::parse(a, m.tag_default);
-                    if (!t) return Err{std::move(t).error()};
+                    TESSAR_TRY(t, TypeAssignment::parse(a, m.tag_default));
                     m.types.push_back(std::move(*t));
                     break;
                 }
                 case Rule::ValueAssignment: {
-                    auto v = ValueAssignment::parse(a);
-                    if (!v) return Err{std::move(v).error()};
+                    TESSAR_TRY(v, ValueAssignment::parse(a));
                     m.values.push_back(std::move(*v));
                     break;
                 }
                 case Rule::ObjectClassAssignment: {
-                    auto v = ObjectClass::parse(a);
-                    if (!v) return Err{std::move(v).error()};
+                    TESSAR_TRY(v, ObjectClass::parse(a));
                     m.classes.push_back(std::move(*v));
                     break;
                 }
                 case Rule::ObjectSetAssignment: {
-                    auto v = ObjectSetAssignment::parse(a);
-                    if (!v) return Err{std::move(v).error()};
+                    TESSAR_TRY(v, ObjectSetAssignment::parse(a));
                     m.object_sets.push_back(std::move(*v));
                     break;
                 }
                 case Rule::ObjectAssignment: {
-                    auto v = ObjectAssignment::parse(a);
-                    if (!v) return Err{std::move(v).error()};
+                    TESSAR_TRY(v, ObjectAssignment::parse(a));
                     m.objects.push_back(std::move(*v));
                     break;
                 }
                 case Rule::ParameterizedAssignment: {
-                    auto v = ParamTypeAssignment::parse(a);
-                    if (!v) return Err{std::move(v).error()};
+                    TESSAR_TRY(v, ParamTypeAssignment::parse(a));
                     m.param_types.push_back(std::move(*v));
                     break;
                 }
@@ -183,16 +164,13 @@ Done Module::resolve() {
 }
 
 Res<node::SpawnedType> spawn_type(const TypeAssignment& a, const ModuleIndexes& indexes) {
-    auto n = TypeDef::spawn(*a.def, SpawnOrigin{a.name, a.transfer_syntax}, indexes);
-    if (!n) return Err{std::move(n).error()};
+    TESSAR_TRY(n, TypeDef::spawn(*a.def, SpawnOrigin{a.name, a.transfer_syntax}, indexes));
     return node::SpawnedType{std::move(*n), a.name, a.transfer_syntax};
 }
 
 Res<SpawnedValueRecord> spawn_value(const ValueAssignment& a, const ModuleIndexes& indexes) {
-    auto n = TypeDef::spawn(*a.def, SpawnOrigin{"anonymous", kNoTransferSyntax}, indexes);
-    if (!n) return Err{std::move(n).error()};
-    auto v = a.def->builtin.builtin().parse_builtin_value(a.value, indexes);
-    if (!v) return Err{std::move(v).error()};
+    TESSAR_TRY(n, TypeDef::spawn(*a.def, SpawnOrigin{"anonymous", kNoTransferSyntax}, indexes));
+    TESSAR_TRY(v, a.def->builtin.builtin().parse_builtin_value(a.value, indexes));
     SpawnedValueRecord out;
     out.name = a.name;
     out.node = std::make_unique<node::TypeNode>(std::move(*n));
@@ -205,8 +183,7 @@ Done Module::spawn_types(std::vector<node::SpawnedType>& out) const {
     idx.values = index_by_name(values);
     idx.types = index_by_name(types);
     for (const auto& t : types) {
-        auto s = spawn_type(t, idx);
-        if (!s) return Err{std::move(s).error()};
+        TESSAR_TRY(s, spawn_type(t, idx));
         out.push_back(std::move(*s));
     }
     return {};
@@ -217,8 +194,7 @@ Done Module::spawn_values(std::vector<SpawnedValueRecord>& out) const {
     idx.values = index_by_name(values);
     idx.types = index_by_name(types);
     for (const auto& v : values) {
-        auto s = spawn_value(v, idx);
-        if (!s) return Err{std::move(s).error()};
+        TESSAR_TRY(s, spawn_value(v, idx));
         out.push_back(std::move(*s));
     }
     return {};
@@ -234,8 +210,7 @@ Res<ModuleSet> ModuleSet::from_file(const Token& file) {
     ModuleSet s = create();
     for (const Token& c : kids(file)) {
         if (rule_of(c) != Rule::ModuleDefinition) continue;
-        auto m = Module::parse(c);
-        if (!m) return Err{std::move(m).error()};
+        TESSAR_TRY(m, Module::parse(c));
         s.modules.push_back(std::move(*m));
     }
     return s;

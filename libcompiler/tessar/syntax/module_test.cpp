@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "tessar/syntax/builtin/sequenceof.h"
 #include "tessar/syntax/test_util.h"
 
 namespace tessar::syntax {
@@ -142,6 +145,31 @@ TEST(ModuleSet, ValueTypesIgnoreTheModuleTagDefault) {
               "tag_class:ContextSpecific, tag_number:1, tag_mode:Implicit");
 }
 
+// A tag written without a mode on an assigned type or on a SEQUENCE OF
+// element is explicit under EXPLICIT TAGS; elsewhere it keeps no mode.
+TEST(ModuleSet, WrittenTagsOutsideComponentsFollowAnExplicitDefault) {
+    struct Case {
+        const char* head;
+        const char* mode;  // of `T`'s tag and of `L`'s element tag
+    };
+    const Case cases[] = {
+        {"EXPLICIT TAGS", "Explicit"}, {"IMPLICIT TAGS", "None"}, {"AUTOMATIC TAGS", "None"}, {"", "None"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        auto set = build(module("T ::= [APPLICATION 3] INTEGER\nL ::= SEQUENCE OF [5] INTEGER\n"
+                                "I ::= [4] IMPLICIT INTEGER",
+                                c.head));
+        ASSERT_EQ(set.modules.size(), 1u);
+        std::map<std::string, const TypeDef*> defs;
+        for (const auto& t : set.modules[0].types) defs[t.name] = t.def.get();
+        const std::string mode = std::string("tag_mode:") + c.mode;
+        EXPECT_NE(defs["T"]->local_tag.display().find(mode), std::string::npos) << defs["T"]->local_tag.display();
+        const auto& element = dynamic_cast<const SequenceOf&>(defs["L"]->builtin.builtin()).element;
+        EXPECT_NE(element.def->local_tag.display().find(mode), std::string::npos);
+        EXPECT_NE(defs["I"]->local_tag.display().find("tag_mode:Implicit"), std::string::npos);
+    }
+}
+
 TEST(ModuleSet, FailedSpawnKeepsEarlierRecords) {
     // Merged order is C, B, A: the third record names an undefined type.
     auto set = build(module("A ::= Missing\nB ::= BOOLEAN\nC ::= NULL"));
@@ -156,8 +184,8 @@ TEST(ModuleSet, FailedSpawnKeepsEarlierRecords) {
 class Corpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(Corpus, BuildsWithEveryAssignment) {
+    TESSAR_NEED_CORPUS_FILE(GetParam());
     std::string text = read_corpus(GetParam());
-    if (text.empty()) GTEST_SKIP() << "corpus file " << GetParam() << " not found under " << TESSAR_CORPUS_DIR;
     auto set = build(text);
     std::size_t in_modules = 0;
     for (const auto& m : set.modules) in_modules += total(m);
@@ -173,8 +201,8 @@ TEST(CorpusMerge, AllThreeFilesMergeIntoOneSet) {
     auto target = ModuleSet::create();
     std::size_t expected = 0;
     for (const char* f : {"s1ap_14_4_0.asn", "rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
+        TESSAR_NEED_CORPUS_FILE(f);
         std::string text = read_corpus(f);
-        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
         expected += count_assignments(text);
         build(text).merge_into(target);
     }
@@ -192,8 +220,8 @@ namespace {
 TEST(CorpusSpawn, ThreeGppFilesSpawnEveryAssignment) {
     auto merged = ModuleSet::create();
     for (const char* f : {"s1ap_14_4_0.asn", "rrc_8_6_0.asn", "lpp_14_3_0.asn"}) {
+        TESSAR_NEED_CORPUS_FILE(f);
         std::string text = test::read_corpus(f);
-        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
         test::build(text).merge_into(merged);
         auto set = test::build(text);
         ASSERT_TRUE(set.resolve().ok()) << f;
@@ -233,8 +261,8 @@ TEST(CorpusSpawn, DemoModuleSpawnsEveryAssignment) {
 // The other corpus files resolve and spawn, or fail with an error; none crashes.
 TEST(CorpusSpawn, OtherFilesEndCleanly) {
     for (const char* f : {"complex.asn", "named_numbers.asn", "parameterization.asn", "x683.asn"}) {
+        TESSAR_NEED_CORPUS_FILE(f);
         std::string text = test::read_corpus(f);
-        if (text.empty()) GTEST_SKIP() << "corpus file " << f << " not found under " << TESSAR_CORPUS_DIR;
         auto parsed = parse_one(Rule::AsnFile, text);
         if (!parsed) continue;
         auto set = ModuleSet::from_file(*parsed);

@@ -7,8 +7,7 @@
 namespace tessar::syntax {
 
 Res<ObjectDef> ObjectDef::parse(const Token& token) {
-    auto child = need(token, 0);
-    if (!child) return Err{std::move(child).error()};
+    TESSAR_TRY(child, need(token, 0));
     if (rule_of(**child) == Rule::DefinedObject) return ObjectDef{Reference{std::string(text_of(**child))}};
     Definition d;
     for (const Token& s : kids(**child)) d.settings.emplace_back(text_of(s));
@@ -16,37 +15,26 @@ Res<ObjectDef> ObjectDef::parse(const Token& token) {
 }
 
 Res<ObjectAssignment> ObjectAssignment::parse(const Token& token) {
-    auto name = need(token, 0);
-    if (!name) return Err{std::move(name).error()};
-    auto cls = need(token, 1);
-    if (!cls) return Err{std::move(cls).error()};
-    auto obj = need(token, 2);
-    if (!obj) return Err{std::move(obj).error()};
-    auto def = ObjectDef::parse(**obj);
-    if (!def) return Err{std::move(def).error()};
+    TESSAR_TRY(name, need(token, 0));
+    TESSAR_TRY(cls, need(token, 1));
+    TESSAR_TRY(obj, need(token, 2));
+    TESSAR_TRY(def, ObjectDef::parse(**obj));
     return ObjectAssignment{std::string(text_of(**name)), std::string(text_of(**cls)),
                             Box<ObjectDef>::make(std::move(*def))};
 }
 
 Res<ObjectSetAssignment> ObjectSetAssignment::parse(const Token& token) {
-    auto name = need(token, 0);
-    if (!name) return Err{std::move(name).error()};
-    auto cls = need(token, 1);
-    if (!cls) return Err{std::move(cls).error()};
-    auto set = need(token, 2);
-    if (!set) return Err{std::move(set).error()};
-    auto spec = need(**set, 0);
-    if (!spec) return Err{std::move(spec).error()};
-    auto specs = need(**spec, 0);
-    if (!specs) return Err{std::move(specs).error()};
+    TESSAR_TRY(name, need(token, 0));
+    TESSAR_TRY(cls, need(token, 1));
+    TESSAR_TRY(set, need(token, 2));
+    TESSAR_TRY(spec, need(**set, 0));
+    TESSAR_TRY(specs, need(**spec, 0));
     ObjectSetAssignment a;
     a.name = std::string(text_of(**name));
     a.class_ = std::string(text_of(**cls));
     for (const Token& part : kids(**specs)) {
-        auto ess = need(part, 0);
-        if (!ess) return Err{std::move(ess).error()};
-        auto r = objectdef::parse_elements(a, **ess);
-        if (!r) return Err{std::move(r).error()};
+        TESSAR_TRY(ess, need(part, 0));
+        TESSAR_TRY(r, objectdef::parse_elements(a, **ess));
     }
     return a;
 }
@@ -55,22 +43,18 @@ namespace objectdef {
 
 Done parse_elements(ObjectSetAssignment& set, const Token& spec) {
     for (const Token& el : kids(spec)) {
-        auto x = need(el, 0);
-        if (!x) return Err{std::move(x).error()};
+        TESSAR_TRY(x, need(el, 0));
         if (rule_of(**x) != Rule::ObjectSetElements) {
             set.elements.push_back(
                 ObjectSetElement{Box<ObjectDef>::make(ObjectDef{ObjectDef::Reference{std::string(text_of(**x))}})});
             continue;
         }
-        auto y = need(**x, 0);
-        if (!y) return Err{std::move(y).error()};
+        TESSAR_TRY(y, need(**x, 0));
         if (rule_of(**y) == Rule::DefinedObjectSet) {
-            auto r = need(**y, 0);
-            if (!r) return Err{std::move(r).error()};
+            TESSAR_TRY(r, need(**y, 0));
             set.elements.push_back(ObjectSetElement{ObjectSetElement::SetRef{std::string(text_of(**r))}});
         } else {
-            auto d = ObjectDef::parse(**y);
-            if (!d) return Err{std::move(d).error()};
+            TESSAR_TRY(d, ObjectDef::parse(**y));
             set.elements.push_back(ObjectSetElement{Box<ObjectDef>::make(std::move(*d))});
         }
     }
@@ -154,8 +138,7 @@ Res<std::vector<FieldValue>> ObjectSetAssignment::expand_field(const ObjectSetAs
             log_at(__FILE__, __LINE__, Level::Error, "Object set " + dq(set.name) + " contains itself");
             return Err{raise2(Error::SyntaxObjectSetNotFound(set.name), __FILE__, __LINE__)};
         }
-        auto r = expand_into(set, field, indexes, out);
-        if (!r) return Err{std::move(r).error()};
+        TESSAR_TRY(r, expand_into(set, field, indexes, out));
     }
     if (out.empty()) {
         const ObjectClass* c = indexes.classes ? indexes.classes->get(set.class_) : nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tessar-log/log.h"
+#include "test_env.h"
 #include "tessar/syntax/module.h"
 
 namespace tessar::syntax::test {
@@ -70,7 +71,7 @@ inline Spawned spawn_all(ModuleSet& set) {
 }
 
 inline std::string read_corpus(const std::string& name) {
-    std::ifstream in(std::string(TESSAR_CORPUS_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(tessar_test::corpus_file(name), std::ios::binary);
     if (!in) return {};
     std::stringstream ss;
     ss << in.rdbuf();

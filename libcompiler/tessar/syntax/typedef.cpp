@@ -81,7 +81,7 @@ Res<std::unique_ptr<Builtin>> builtin_from(const Token& t, std::uint8_t tag_defa
     case Rule::SequenceType: return Sequence::from_node(t, tag_default);
     case Rule::ChoiceType: return Choice::from_node(t, tag_default);
     case Rule::SequenceOfType:
-    case Rule::SetOfType: return SequenceOf::from_node(t);
+    case Rule::SetOfType: return SequenceOf::from_node(t, tag_default);
     case Rule::ObjectClassFieldType: return ClassField::from_node(t);
     default: return Err{raise2(Error::UnsupportBuiltinType(pretty(t)), __FILE__, 221)};
     }
@@ -303,6 +303,7 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
     const bool changed = merged.subtype_cstr != last.subtype_cstr || merged.private_tlv != last.private_tlv ||
                          merged.private_per != last.private_per;
 
+    std::optional<LocalTag> expanded_tag;
     if (const TypeReference* ref = def.builtin.reference()) {
         std::string name(ref->name());
         bool expand_here = false;
@@ -322,11 +323,22 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
             auto n = (*d)->builtin.builtin().spawn(origin, indexes);
             if (!n) return n;
             node = std::move(*n);
+            // The expanded type keeps the tag of the type it stands for when
+            // the reference adds none (`T ::= Q (1..5)` is tagged as Q is).
+            if (!merged.tag_cstr || !merged.tag_cstr->local_tag.tag_number) {
+                for (std::size_t i = 1; i < per_level.size() && !expanded_tag; ++i) {
+                    const auto& t = per_level[i].tag_cstr;
+                    if (t && t->local_tag.tag_number) expanded_tag = t->local_tag;
+                }
+            }
         }
     }
 
     node.constraint = merged;
-    if (auto* b = node.sub.builtin()) constrain::merge(std::move(merged), origin, b->constraint);
+    if (auto* b = node.sub.builtin()) {
+        constrain::merge(std::move(merged), origin, b->constraint);
+        if (expanded_tag && b->constraint.tag_cstr) b->constraint.tag_cstr->local_tag = *expanded_tag;
+    }
     return node;
 }
 
@@ -369,6 +381,10 @@ void spread_private_tags(TypeNode& node, const SpawnOrigin&, const TypeNodeConst
         spread_into(m.refer.constraint, parent);
         if (auto* inner = m.refer.sub.builtin()) spread_into(inner->constraint, parent);
     }
+}
+
+void explicit_by_default(std::uint8_t tag_default, LocalTag& tag) {
+    if (tag_default == kTagsExplicit && tag.tag_number && !tag.tag_mode) tag.tag_mode = TagMode::Explicit;
 }
 
 void assign_auto_tags(std::uint8_t tag_default, const std::vector<LocalTag*>& tags, bool has_tagged_member) {

@@ -69,6 +69,11 @@ void spread_private_tags(node::TypeNode& node, const SpawnOrigin& origin, const 
 // Completes the tags of a CHOICE's or SEQUENCE's members by the tag default.
 void assign_auto_tags(std::uint8_t tag_default, const std::vector<node::LocalTag*>& tags, bool has_tagged_member);
 
+// A tag written without IMPLICIT or EXPLICIT on a type that is no member of
+// a CHOICE or SEQUENCE (an assigned type, a SEQUENCE OF element) follows an
+// EXPLICIT TAGS default; in other modules it keeps no mode (written implicit).
+void explicit_by_default(std::uint8_t tag_default, node::LocalTag& tag);
+
 // The merge of two tag constraints (from, into), as constraint merging does it.
 void merge_tag_cstr(const node::TypeNodeTagCstr& from, node::TypeNodeTagCstr& into);
 

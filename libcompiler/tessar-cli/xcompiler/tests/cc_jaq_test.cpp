@@ -234,9 +234,11 @@ int main(void)
     in.b = 0x0102;
     in.ue_id = 1;
     in.ho = 1;
+    in.tau = 1; /* after the gap at bit 2 */
     in.marks.on = 1;
     in.marks.a = 1;
     in.marks.more_ho = 1;
+    in.marks.more_tau = 1;
     in.bitDPresent = 1;
     in.d.len = 3;
     memcpy(in.d.item, "abc", 3);
@@ -265,7 +267,7 @@ int main(void)
     memcpy(&c, out->c, 1);
     uint16_t wide;
     memcpy(&wide, out->marks.wide, 2);
-    if (c != 0xC0 || wide != 0x800 || out->marks.more_ho != 1) return 6;
+    if (c != 0xD0 || wide != 0x800 || out->marks.more_ho != 1 || out->marks.more_tau != 1) return 6;
     free(out);
 
     /* one item of one octet: the list keeps no count to write */

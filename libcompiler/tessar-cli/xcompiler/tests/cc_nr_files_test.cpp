@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "pipeline.h"
+#include "test_env.h"
 #include "tessar-log/log.h"
 #include "tessar/error.h"
 #include "xcompiler/cc_export.h"
@@ -216,11 +217,6 @@ std::set<std::string> files_in(const fs::path& dir) {
     return files;
 }
 
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
-}
-
 struct CcNrFiles : testing::Test {
     fs::path dir = fs::temp_directory_path() /
                    ("tessar-ccnr-" + std::to_string(::getpid()) + "-" +
@@ -420,7 +416,7 @@ TEST_F(CcNrFiles, HandMadeDescriptors) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.block);
-        tessar::json::Value context = pipeline::render_context({row.desc}, {}, 1, "fixture");
+        tessar::json::Value context = pipeline::render_context({row.desc}, {}, EncodeMethod::Aper, "fixture");
         context.as_object().set("fname", "fixture.h");
         auto text = tessar_cli::cc::render(context, "ccnr-inf.j2");
         ASSERT_TRUE(text.ok());
@@ -578,11 +574,8 @@ struct CcNrCorpus : CcNrFiles, testing::WithParamInterface<CorpusMessage> {};
 
 TEST_P(CcNrCorpus, MessageRoundTripsLikeTheCcTables) {
     const CorpusMessage& row = GetParam();
-    const fs::path path = fs::path(TESSAR_CORPUS_DIR) / (std::string(row.module) + ".asn");
-    if (!fs::exists(path)) {
-        if (ci()) FAIL() << "corpus module missing: " << path;
-        GTEST_SKIP() << "corpus module missing: " << path;
-    }
+    TESSAR_NEED_CORPUS_FILE(std::string(row.module) + ".asn");
+    const fs::path path = tessar_test::corpus_file(std::string(row.module) + ".asn");
     const std::string text = slurp(path);
     const std::string ns = row.module;
     std::string upper_ns = ns;

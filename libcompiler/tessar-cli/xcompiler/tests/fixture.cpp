@@ -20,12 +20,11 @@ CodecMember member(const std::string& name, const std::string& refname,
     return m;
 }
 
-CodecDesc desc(Id id, const std::string& name, const char* asn1, std::uint8_t asn1num, CodecDescInfo info,
-               const char* routine) {
+CodecDesc desc(Id id, const std::string& name, CodecDescInfo info, const char* routine) {
     CodecDesc d;
     d.id = id;
     d.name = name;
-    d.asn1type = {asn1, asn1num};
+    d.asn1type = tessar::meta::asn1type_of(info);
     d.info = info;
     d.def_info = info;
     d.stdoid = tessar::context::TransferSyntax::IsoItuTAsn1PerBasicAligned;
@@ -76,44 +75,45 @@ void name_all(std::vector<CodecDesc>& descs, NamingStyle& style, const std::stri
 
 std::vector<CodecDesc> unnamed(bool ber) {
     std::vector<CodecDesc> ds;
+    ds.reserve(kCount);  // the references `add` hands out stay valid
     auto add = [&](CodecDesc d) -> CodecDesc& { return ds.emplace_back(std::move(d)); };
 
-    bounds(add(desc(kSmall, "Small", "ASN1_TYPE_INTEGER", 6, D::Vint{1}, "IntAperByte")), 0, 255);
-    auto& i16 = add(desc(kInt16, "Int16", "ASN1_TYPE_INTEGER", 6, D::Vint{-2}, "IntAperWordMore"));
+    bounds(add(desc(kSmall, "Small", D::Vint{1}, "IntAperByte")), 0, 255);
+    auto& i16 = add(desc(kInt16, "Int16", D::Vint{-2}, "IntAperWordMore"));
     bounds(i16, -100, 30000);
     i16.named_values = {nv("low", -100), nv("high-end", 30000)};
     i16.is_key = true;
-    bounds(add(desc(kBig, "Big", "ASN1_TYPE_INTEGER", 6, D::Vint{8}, "IntAperMax")), 0,
+    bounds(add(desc(kBig, "Big", D::Vint{8}, "IntAperMax")), 0,
            (i128(1) << 64) - 1);
-    bounds(add(desc(kNeg, "Neg", "ASN1_TYPE_INTEGER", 6, D::Vint{-8}, "Int64")), -(i128(1) << 63), 0);
-    bounds(add(desc(kPlainInt, "INTEGER", "ASN1_TYPE_INTEGER", 6, D::Vint{1}, "IntAperByte")), 0, 255);
-    add(desc(kRatio, "Ratio", "ASN1_TYPE_REAL", 14, D::Vreal{}, "Real"));
-    auto& colour = add(desc(kColour, "Colour", "ASN1_TYPE_ENUMERATED", 5, D::Venum{2, 4}, "EnumExt"));
+    bounds(add(desc(kNeg, "Neg", D::Vint{-8}, "Int64")), -(i128(1) << 63), 0);
+    bounds(add(desc(kPlainInt, "INTEGER", D::Vint{1}, "IntAperByte")), 0, 255);
+    add(desc(kRatio, "Ratio", D::Vreal{}, "Real"));
+    auto& colour = add(desc(kColour, "Colour", D::Venum{2, 4}, "EnumExt"));
     colour.named_values = {nv("red", 0), nv("green", 5), nv("light-blue", 9)};
     attrs_add(colour.attrs, CodecTypeAttr::Ext);
     colour.lb = 0;
     colour.ub = 2;
-    bounds(add(desc(kFlags, "Flags", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{2, 0}, "BitStringInt16Bits")), 12, 12);
-    bounds(add(desc(kBits, "Bits", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{0, 2}, "BitStringFc")), 1, 160);
-    bounds(add(desc(kFixedBits, "Fixed-Bits", "ASN1_TYPE_BSTRING", 4, D::Vbitstr{0, 3}, "BitStringFixed")), 64,
+    bounds(add(desc(kFlags, "Flags", D::Vbitstr{2, 0}, "BitStringInt16Bits")), 12, 12);
+    bounds(add(desc(kBits, "Bits", D::Vbitstr{0, 2}, "BitStringFc")), 1, 160);
+    bounds(add(desc(kFixedBits, "Fixed-Bits", D::Vbitstr{0, 3}, "BitStringFixed")), 64,
            64);
-    bounds(add(desc(kOctets, "Octets", "ASN1_TYPE_OSTRING", 2, D::Voctstr{0, 2}, "OctStringFc")), 1, 8);
-    bounds(add(desc(kWord, "Word", "ASN1_TYPE_OSTRING", 2, D::Voctstr{2, 0}, "OctStringInt")), 2, 2);
-    bounds(add(desc(kName, "Name", "ASN1_TYPE_CSTRING", 1, D::Vcharstr{{"ASN_CSTYPE_IA5STRING", 5}, 0},
+    bounds(add(desc(kOctets, "Octets", D::Voctstr{0, 2}, "OctStringFc")), 1, 8);
+    bounds(add(desc(kWord, "Word", D::Voctstr{2, 0}, "OctStringInt")), 2, 2);
+    bounds(add(desc(kName, "Name", D::Vcharstr{{"ASN_CSTYPE_IA5STRING", 5}, 0},
                     "CharStringRestKnownMulti")),
            1, 10);
-    add(desc(kBool, "Record::a", "ASN1_TYPE_BOOLEAN", 3, D::Vbool{}, "Bool"));
-    add(desc(kNull, "Record::nothing", "ASN1_TYPE_NULL", 0, D::Vnull{}, "Null"));
-    auto& items = add(desc(kItems, "Items", "ASN1_TYPE_SEQUENCE_OF", 10, D::Vlist{false}, "List"));
+    add(desc(kBool, "Record::a", D::Vbool{}, "Bool"));
+    add(desc(kNull, "Record::nothing", D::Vnull{}, "Null"));
+    auto& items = add(desc(kItems, "Items", D::Vlist{false}, "List"));
     bounds(items, 1, 4);
     items.members = {member("item", "Small")};
-    auto& many = add(desc(kMany, "Many", "ASN1_TYPE_SEQUENCE_OF", 10, D::Vlist{false}, "ListUc"));
+    auto& many = add(desc(kMany, "Many", D::Vlist{false}, "ListUc"));
     many.members = {member("item", "Name")};
-    auto& pick = add(desc(kPick, "Pick", "ASN1_TYPE_CHOICE", 16, D::Vchoice{2}, "CmChoiceExt"));
+    auto& pick = add(desc(kPick, "Pick", D::Vchoice{2}, "CmChoiceExt"));
     pick.members = {member("small", "Small"), member("name", "Name"),
                     member("flag", "Record::a", {CodecMemberAttr::Ext})};
     pick.extnum = 1;
-    auto& rec = add(desc(kRecord, "Record", "ASN1_TYPE_SEQUENCE", 7, D::Vstru{2, 0}, "Sequence"));
+    auto& rec = add(desc(kRecord, "Record", D::Vstru{2, 0}, "Sequence"));
     using MA = CodecMemberAttr;
     rec.members = {member("a", "Record::a"),
                    member("b-part", "Octets", {MA::BitOpt, MA::Optional}),
@@ -129,13 +129,14 @@ std::vector<CodecDesc> unnamed(bool ber) {
                    member("e", "Colour", {MA::BitOpt, MA::Optional, MA::Ext})};
     rec.extnum = 1;
     attrs_add(rec.attrs, CodecTypeAttr::Ext);
-    auto& alias = add(desc(kAlias, "Alias", "ASN1_TYPE_SEQUENCE", 7, D::Valias{kRecord}, "Sequence"));
+    auto& alias = add(desc(kAlias, "Alias", D::Valias{kRecord}, "Sequence"));
+    alias.asn1type = rec.asn1type;  // an alias keeps its target's type code
     alias.def_info = D::Vstru{2, 0};
     alias.def_member = member("", "Record");
     alias.members = rec.members;
     alias.extnum = rec.extnum;
     alias.attrs = rec.attrs;
-    add(desc(kEmpty, "Empty", "ASN1_TYPE_SEQUENCE", 7, D::Vstru{0, 0}, "Sequence"));
+    add(desc(kEmpty, "Empty", D::Vstru{0, 0}, "Sequence"));
 
     if (ber) {
         for (CodecDesc& d : ds) {
@@ -257,8 +258,8 @@ std::vector<CodecValueDesc> values(const std::vector<CodecDesc>& ds, bool raw_te
     return out;
 }
 
-Value context(const std::vector<CodecDesc>& ds, const std::vector<CodecValueDesc>& vals, int method,
-              const std::string& ns) {
+Value context(const std::vector<CodecDesc>& ds, const std::vector<CodecValueDesc>& vals,
+              tessar::context::EncodeMethod method, const std::string& ns) {
     return pipeline::render_context(ds, vals, method, ns);
 }
 

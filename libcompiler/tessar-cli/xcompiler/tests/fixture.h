@@ -36,7 +36,7 @@ std::vector<CodecValueDesc> values(const std::vector<CodecDesc>& descs, bool raw
 
 // The template context the renderer would give for these records: method
 // code, namespace, descriptors, values and the member tables.
-Value context(const std::vector<CodecDesc>& descs, const std::vector<CodecValueDesc>& values, int method,
-              const std::string& ns);
+Value context(const std::vector<CodecDesc>& descs, const std::vector<CodecValueDesc>& values,
+              tessar::context::EncodeMethod method, const std::string& ns);
 
 }  // namespace fixture

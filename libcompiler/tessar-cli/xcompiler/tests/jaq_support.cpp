@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "compiler.h"
-#include "module_set.h"
+#include "test_env.h"
 #include "tessar/comment.h"
 #include "xcompiler/try_compile.h"
 
@@ -53,17 +53,17 @@ std::unique_ptr<Spawned> spawn(std::string_view asn1) {
         out->error = "no AsnFile token";
         return out;
     }
-    auto set = tessar_cli::syntax::from_file(*file);
+    auto set = tessar_cli::ModuleSet::from_file(*file);
     if (!set) {
         out->error = tessar::debug_text(set.error());
         return out;
     }
-    out->set = std::move(set).value();
-    if (auto r = tessar_cli::syntax::resolve(*out->set); !r) out->error = tessar::debug_text(r.error());
-    if (auto r = tessar_cli::syntax::spawn_types(*out->set, out->types); out->error.empty() && !r) {
+    out->set = std::make_unique<tessar_cli::ModuleSet>(std::move(set).value());
+    if (auto r = out->set->resolve(); !r) out->error = tessar::debug_text(r.error());
+    if (auto r = out->set->spawn_types(out->types); out->error.empty() && !r) {
         out->error = tessar::debug_text(r.error());
     }
-    if (auto r = tessar_cli::syntax::spawn_values(*out->set, out->values); out->error.empty() && !r) {
+    if (auto r = out->set->spawn_values(out->values); out->error.empty() && !r) {
         out->error = tessar::debug_text(r.error());
     }
     out->comments = tessar::comment::collect(out->text);
@@ -127,9 +127,9 @@ bool c_compiles(const fs::path& dir, const fs::path& source, const std::vector<s
 }
 
 fs::path corpus_module(const char* name) {
-    const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
+    const fs::path path = tessar_test::corpus_file(name);
     if (fs::exists(path)) return path;
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") {
+    if (tessar_test::in_ci()) {
         ADD_FAILURE() << "corpus module missing under CI: " << path;
     } else {
         [&] { GTEST_SKIP() << "corpus module missing: " << path; }();

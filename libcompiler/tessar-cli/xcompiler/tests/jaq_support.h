@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "backend.h"
-#include "module_set.h"
 #include "tessar/comment.h"
 #include "tessar/context.h"
 #include "xcompiler/cc_jaq.h"

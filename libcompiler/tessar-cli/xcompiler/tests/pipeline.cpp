@@ -85,10 +85,7 @@ std::vector<Model> build_each(std::string_view text, tessar::context::EncodeMeth
         if (!style) style = std::make_unique<tessar_cli::cc::CcStyle>();
         m.meta->set_style(std::move(style));
         auto passes = [&]() -> std::string {
-            if (auto r = m.meta->build_types(types); !r) return debug_text(r.error());
-            m.meta->settle_ctypes();
-            m.meta->apply_naming();
-            if (auto r = m.meta->apply_rules(method); !r) return debug_text(r.error());
+            if (auto r = m.meta->run_type_passes(types, method); !r) return debug_text(r.error());
             if (auto r = m.meta->build_values(values); !r) return debug_text(r.error());
             return {};
         };
@@ -106,9 +103,9 @@ Model build(std::string_view text, tessar::context::EncodeMethod method,
 }
 
 tessar::json::Value render_context(const std::vector<tessar::meta::CodecDesc>& descs,
-                                   const std::vector<tessar::meta::CodecValueDesc>& values, int method,
-                                   const std::string& ns) {
-    auto r = tessar::Renderer::create(static_cast<std::uint16_t>(method), ns, descs, values);
+                                   const std::vector<tessar::meta::CodecValueDesc>& values,
+                                   tessar::context::EncodeMethod method, const std::string& ns) {
+    auto r = tessar::Renderer::create(tessar::method_code(method), ns, descs, values);
     if (!r) return tessar::json::Value();
     return r.value().to_json();
 }

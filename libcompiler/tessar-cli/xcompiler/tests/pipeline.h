@@ -32,7 +32,8 @@ std::vector<Model> build_each(std::string_view asn1_text, tessar::context::Encod
 
 // The renderer's template context for hand-made records.
 tessar::json::Value render_context(const std::vector<tessar::meta::CodecDesc>& descs,
-                                   const std::vector<tessar::meta::CodecValueDesc>& values, int method,
+                                   const std::vector<tessar::meta::CodecValueDesc>& values,
+                                   tessar::context::EncodeMethod method,
                                    const std::string& ns);
 
 // The whole content of a file (empty when it cannot be read).

@@ -13,6 +13,7 @@
 #include "tessar/meta/test_support.h"
 #include "xcompiler/cc_export.h"
 #include "xcompiler/try_compile.h"
+#include "test_env.h"
 
 namespace {
 
@@ -101,9 +102,6 @@ struct Pipeline : testing::Test {
     void generate_and_compile(const std::string& text, EncodeMethod method, const std::string& ns,
                               EnumCType enum_ctype = EnumCType::Enum) {
         model = pipeline::build(text, method);
-        if (model.error.find("should have been expanded") != std::string::npos) {
-            GTEST_SKIP() << "information object classes are not expanded by the syntax model yet: " << model.error;
-        }
         ASSERT_EQ(model.error, "");
         ExportSettings s;
         s.mode = Mode::Full;
@@ -259,8 +257,8 @@ END
 struct CorpusPipeline : Pipeline {
     // Full mode with values and test cases, then the default mode's tables.
     void run(const char* name, EncodeMethod method, const char* ns) {
-        const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
-        if (!fs::exists(path)) GTEST_SKIP() << "corpus module missing: " << path;
+        TESSAR_NEED_CORPUS_FILE(name);
+        const fs::path path = tessar_test::corpus_file(name);
         generate_and_compile(slurp(path), method, ns);
         if (HasFailure() || IsSkipped()) return;  // keeps the full-mode files for a look
         fs::remove_all(dir);

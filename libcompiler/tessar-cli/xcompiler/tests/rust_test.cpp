@@ -17,6 +17,7 @@
 #include "xcompiler/render.h"
 #include "xcompiler/rust_style.h"
 #include "xcompiler/try_compile.h"
+#include "test_env.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ struct RustFile : pipeline::ScratchTest {
         s.mode = Mode::Full;
         s.extension_rust = true;
         s.enum_ctype = enum_ctype;
-        auto r = export_files(fixture::context(descs, {}, 1, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
+        auto r = export_files(fixture::context(descs, {}, EncodeMethod::Aper, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
                               s);
         EXPECT_TRUE(r.ok()) << r.error();
         return slurp(dir / "codec_rust.rs");
@@ -460,7 +461,7 @@ TEST_F(RustFile, OnlyInFullMode) {
     const auto descs = fixture::rust_descriptors();
     ExportSettings s;
     s.gen_value = s.gen_value_test = s.extension_rust = true;
-    auto r = export_files(fixture::context(descs, {}, 1, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
+    auto r = export_files(fixture::context(descs, {}, EncodeMethod::Aper, "fixture"), ExportContext("fixture", dir, EncodeMethod::Aper),
                           s);
     ASSERT_TRUE(r.ok()) << r.error();
     std::vector<std::string> names;
@@ -559,8 +560,8 @@ TEST_F(RustFile, EveryKindCompiles) {
 // compiled once.
 struct RustCorpus : pipeline::ScratchTest {
     void run(const char* name, EncodeMethod method) {
-        const fs::path path = fs::path(TESSAR_CORPUS_DIR) / name;
-        if (!fs::exists(path)) SKIP_OR_FAIL_IN_CI("corpus module missing: " + path.string());
+        TESSAR_NEED_CORPUS_FILE(name);
+        const fs::path path = tessar_test::corpus_file(name);
         auto model = pipeline::build(slurp(path), method,
                                      std::make_unique<RustStyle>(LimitNames{}, Table{}, Table{}, std::nullopt));
         ASSERT_EQ(model.error, "");

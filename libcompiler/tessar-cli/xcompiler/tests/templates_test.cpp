@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "pipeline.h"
 #include "tessar-log/log.h"
+#include "tessar/renderer.h"
 #include "xcompiler/c_text.h"
 #include "xcompiler/cc_export.h"
 #include "xcompiler/try_compile.h"
@@ -38,10 +39,11 @@ struct CcFiles : testing::Test {
     }
 
     // Renders the fixture into `dir`.
-    void generate(ExportSettings s, int method = 1, const std::string& ns = "fixture", bool raw_text = false) {
-        const auto descs = fixture::descriptors(method == 2);
+    void generate(ExportSettings s, EncodeMethod method = EncodeMethod::Aper, const std::string& ns = "fixture",
+                  bool raw_text = false) {
+        const auto descs = fixture::descriptors(method == EncodeMethod::Ber);
         const auto vals = fixture::values(descs, raw_text);
-        ExportContext ctx(ns, dir, method == 2 ? EncodeMethod::Ber : EncodeMethod::Aper);
+        ExportContext ctx(ns, dir, method);
         auto r = export_files(fixture::context(descs, vals, method, ns), ctx, s);
         ASSERT_TRUE(r.ok()) << r.error();
     }
@@ -136,7 +138,7 @@ TEST_F(CcFiles, InterfaceHeaderLayout) {
 }
 
 TEST_F(CcFiles, IndexValuesAndTestCases) {
-    generate(full(), 1, "fixture");
+    generate(full(), EncodeMethod::Aper, "fixture");
     expect_lines(file("codec_index.h"), {
         "/* index of descriptor Small */\n#define CODEC_IDX_FIXTURE_SMALL 0\n",
         "#define CODEC_IDX_FIXTURE_FIXED_BITS 9\n",
@@ -174,6 +176,11 @@ TEST_F(CcFiles, IndexValuesAndTestCases) {
         ".encoded = \"\\x80\\x01\", \\\n        .encodedBytes = 2, \\\n        .encodingRule = ASN_APER, \\\n",
         "#define CODEC_TESTCASE_NUM 1",
     });
+    // The encoding rules of the test cases are the method codes.
+    const std::string rules = "#define ASN_UPER " + std::to_string(tessar::method_code(EncodeMethod::Uper)) +
+                              "\n#define ASN_APER " + std::to_string(tessar::method_code(EncodeMethod::Aper)) +
+                              "\n#define ASN_BER " + std::to_string(tessar::method_code(EncodeMethod::Ber)) + "\n";
+    expect_lines(file("codec_testcases.h"), {rules.c_str()});
 }
 
 TEST_F(CcFiles, TablesLines) {
@@ -240,7 +247,7 @@ TEST_F(CcFiles, EnumAsUintGetsItsOwnEnumerationName) {
 }
 
 TEST_F(CcFiles, BerTablesUseBerMembersAndAsn1Numbers) {
-    generate(full(), 2);
+    generate(full(), EncodeMethod::Ber);
     const std::string tab = file("codec_tables.c");
     expect_lines(tab, {
         "#include \"asn_ber_enc.h\"\n#include \"asn_ber_dec.h\"\n",
@@ -258,7 +265,7 @@ TEST_F(CcFiles, BerTablesUseBerMembersAndAsn1Numbers) {
 
 // Fault mend: texts from values reach C string literals only as byte escapes.
 TEST_F(CcFiles, ValueTextsAreEscapedInStringLiterals) {
-    generate(full(), 1, "fixture", true);
+    generate(full(), EncodeMethod::Aper, "fixture", true);
     const std::string values = file("codec_values.c");
     expect_lines(values, {".item = \"\\x51\\x22\\x5c\\x0a\\x3f\\x3f\\x2f\\x2a\\x2f\" /* CharacterString */"});
     expect_lines(file("codec_testcases.h"), {".encoded = \"\\x22\\x5c\", \\\n"});
@@ -282,7 +289,7 @@ TEST(CText, LiteralPiecesAndIdentifiers) {
 
 // Fault mend: a stem that is no C identifier gives identifiers that compile.
 TEST_F(CcFiles, StemThatIsNoIdentifier) {
-    generate(full(), 1, c_identifier("S1AP-PDU.Contents"));
+    generate(full(), EncodeMethod::Aper, c_identifier("S1AP-PDU.Contents"));
     expect_lines(file("codec_index.h"), {"#define CODEC_IDX_S1AP_PDU_CONTENTS_SMALL 0\n",
                                          "extern AsnDescriptor g_S1AP_PDU_ContentsDescriptors[21];"});
     EXPECT_TRUE(compiles(dir / "codec_tables.c"));
@@ -297,7 +304,7 @@ TEST_F(CcFiles, TagMembersExpressionsAndImportedBounds) {
     using tessar::json::Object;
     auto descs = fixture::descriptors();
     descs[fixture::kMany].ub_import = "max-names";
-    auto ctx = fixture::context(descs, {}, 1, "fixture");
+    auto ctx = fixture::context(descs, {}, EncodeMethod::Aper, "fixture");
     auto& root = ctx.as_object();
     root.set("vars", Object{{"max-names", 3}, {"len", 0}});
     root.set("expres", Array{Object{{"VarId", Array{0, "len"}}}, Object{{"Value", 2}},
@@ -330,7 +337,7 @@ TEST_F(CcFiles, TagMembersExpressionsAndImportedBounds) {
 
 TEST_F(CcFiles, RenderFailureKeepsEarlierFiles) {
     const auto descs = fixture::descriptors();
-    auto ctx = fixture::context(descs, fixture::values(descs, false), 1, "fixture");
+    auto ctx = fixture::context(descs, fixture::values(descs, false), EncodeMethod::Aper, "fixture");
     // Values that name no descriptor break the values template only.
     ctx.as_object().set("values", tessar::json::Array{tessar::json::Object{{"name", "x"}}});
     testing::internal::CaptureStdout();
@@ -354,7 +361,7 @@ TEST_F(CcFiles, TryCompileOfTheTables) {
     s.try_compile_dir = (dir / "nothing").string();
     fs::create_directories(dir / "nothing");
     const auto descs = fixture::descriptors();
-    const auto ctx = fixture::context(descs, fixture::values(descs, false), 1, "fixture");
+    const auto ctx = fixture::context(descs, fixture::values(descs, false), EncodeMethod::Aper, "fixture");
     EXPECT_EXIT((void)export_files(ctx, ExportContext("fixture", dir / "nothing", EncodeMethod::Aper), s),
                 testing::ExitedWithCode(1), "try-compile failed");
 }

@@ -86,7 +86,7 @@ Value enriched_fixture() {
     using namespace fixture;
     auto descs = descriptors();
     descs[kMany].ub_import = "max-names";
-    Value ctx = context(descs, {}, 1, "fixture");
+    Value ctx = context(descs, {}, tessar::context::EncodeMethod::Aper, "fixture");
     Object& root = ctx.as_object();
     root.set("root_id", static_cast<int>(kRecord));
     root.set("vars", Object{{"max-names", 3}, {"len", 0}});
@@ -191,9 +191,11 @@ TEST(XmlcTables, DescriptorAttributes) {
         {kPick, "mtype", "ot"},
         {kPick, "nmem", "3"},
         {kPick, "extNum", "1"},
+        {kPick, "builtin", "7"},
         {kRecord, "info", "512"},
         {kRecord, "mtype", "cm"},
-        {kRecord, "builtin", "7"},
+        {kRecord, "builtin", "10"},
+        {kItems, "builtin", "11"},
         {kAlias, "info", "0"},
         {kEmpty, "mtype", "tag"},
         {kEmpty, "midx", "1"},
@@ -208,7 +210,7 @@ TEST(XmlcTables, DescriptorAttributes) {
 TEST(XmlcTables, ReservedCharactersRoundTrip) {
     using namespace fixture;
     const std::string odd = "A<&>\"' b";
-    Value ctx = context(descriptors(), {}, 1, "fixture");
+    Value ctx = context(descriptors(), {}, tessar::context::EncodeMethod::Aper, "fixture");
     Object& colour_desc = ctx.as_object().find("descriptors")->as_array()[kColour].as_object();
     colour_desc.set("name", odd);
     colour_desc.find("named_values")->as_array()[0].as_object().set("name", odd);
@@ -239,7 +241,7 @@ TEST(XmlcTables, RenderFailures) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Value ctx = fixture::context(fixture::descriptors(), {}, 1, "fixture");
+        Value ctx = fixture::context(fixture::descriptors(), {}, tessar::context::EncodeMethod::Aper, "fixture");
         Object& root = ctx.as_object();
         row.change(root, root.find("descriptors")->as_array()[fixture::kRecord].as_object());
         auto text = tessar_cli::cc::render(ctx, "xmlc-tab.j2");

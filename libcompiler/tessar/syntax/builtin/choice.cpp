@@ -8,24 +8,20 @@ namespace tessar::syntax {
 namespace {
 
 Res<NamedType> read_named(const Token& component, std::uint8_t tag_default) {
-    auto nt = need(component, 0);
-    if (!nt) return Err{std::move(nt).error()};
+    TESSAR_TRY(nt, need(component, 0));
     return NamedType::parse(**nt, tag_default);
 }
 
 Done read_extensions(Choice& c, const Token& ext_components, std::uint8_t tag_default) {
     std::size_t groups = 0;
     for (const Token& item : kids(ext_components)) {
-        auto first = need(item, 0);
-        if (!first) return Err{std::move(first).error()};
+        TESSAR_TRY(first, need(item, 0));
         if (rule_of(**first) == Rule::ComponentType) {
-            auto nt = read_named(**first, tag_default);
-            if (!nt) return Err{std::move(nt).error()};
+            TESSAR_TRY(nt, read_named(**first, tag_default));
             if (nt->tagged()) c.has_tagged_member = true;
             c.ext.push_back(std::move(*nt));
         } else if (rule_of(**first) == Rule::GroupExtensionComponentType) {
-            auto g = Sequence::parse_components(**first, kTagsNotGiven);
-            if (!g) return Err{std::move(g).error()};
+            TESSAR_TRY(g, Sequence::parse_components(**first, kTagsNotGiven));
             g->as_group_ext = true;
             c.ext.push_back(group_member(std::move(*g), ++groups));
         } else {
@@ -38,30 +34,26 @@ Done read_extensions(Choice& c, const Token& ext_components, std::uint8_t tag_de
 }  // namespace
 
 Res<std::unique_ptr<Builtin>> Choice::from_node(const Token& token, std::uint8_t tag_default) {
-    auto comps = need(token, 0);
-    if (!comps) return Err{std::move(comps).error()};
+    TESSAR_TRY(comps, need(token, 0));
     if (rule_of(**comps) != Rule::Components) return Err{unexpected_node(__FILE__, __LINE__)};
     auto c = std::make_unique<Choice>();
     const Token* first = kid(**comps, 0);
     if (first && rule_of(*first) == Rule::ExtensionMarker) {
         c->has_ext = true;
         if (const Token* e = kid(**comps, 1)) {
-            auto r = read_extensions(*c, *e, tag_default);
-            if (!r) return Err{std::move(r).error()};
+            TESSAR_TRY(r, read_extensions(*c, *e, tag_default));
         }
     } else if (first && rule_of(*first) == Rule::RootComponents) {
         for (const Token& comp : kids(*first)) {
             if (rule_of(comp) != Rule::ComponentType) continue;
-            auto nt = read_named(comp, tag_default);
-            if (!nt) return Err{std::move(nt).error()};
+            TESSAR_TRY(nt, read_named(comp, tag_default));
             if (nt->tagged()) c->has_tagged_member = true;
             c->root.push_back(std::move(*nt));
         }
         if (kid(**comps, 1)) {
             c->has_ext = true;
             if (const Token* e = kid(**comps, 2)) {
-                auto r = read_extensions(*c, *e, tag_default);
-                if (!r) return Err{std::move(r).error()};
+                TESSAR_TRY(r, read_extensions(*c, *e, tag_default));
             }
         }
     }
@@ -75,8 +67,7 @@ Res<std::unique_ptr<Builtin>> Choice::from_node(const Token& token, std::uint8_t
 Res<std::unique_ptr<TypeDef>> Choice::expand(const ModuleIndexes& indexes) {
     for (auto* list : {&root, &ext}) {
         for (auto& m : *list) {
-            auto r = TypeDef::expand(*m.def, indexes);
-            if (!r) return Err{std::move(r).error()};
+            TESSAR_TRY(r, TypeDef::expand(*m.def, indexes));
         }
     }
     return std::unique_ptr<TypeDef>();
@@ -88,8 +79,7 @@ Res<node::TypeNode> Choice::spawn(const SpawnOrigin& origin, const ModuleIndexes
     b.has_ext = has_ext;
     for (const auto* list : {&root, &ext}) {
         for (const auto& m : *list) {
-            auto mem = m.spawn(origin, indexes);
-            if (!mem) return Err{std::move(mem).error()};
+            TESSAR_TRY(mem, m.spawn(origin, indexes));
             mem->extended = list == &ext;
             b.members.push_back(std::move(*mem));
         }

@@ -21,10 +21,8 @@ void note_not_optional(std::string_view name) {
 }
 
 Res<ComponentType> read_component(const Token& component, std::uint8_t tag_default) {
-    auto nt_tok = need(component, 0);
-    if (!nt_tok) return Err{std::move(nt_tok).error()};
-    auto nt = NamedType::parse(**nt_tok, tag_default);
-    if (!nt) return Err{std::move(nt).error()};
+    TESSAR_TRY(nt_tok, need(component, 0));
+    TESSAR_TRY(nt, NamedType::parse(**nt_tok, tag_default));
     ComponentType c;
     c.named = std::move(*nt);
     c.optional = kid_with(component, Rule::ValueOptionalitySpec) != nullptr;
@@ -34,17 +32,14 @@ Res<ComponentType> read_component(const Token& component, std::uint8_t tag_defau
 Done read_extensions(Sequence& s, const Token& ext_components, std::uint8_t tag_default) {
     std::size_t groups = 0;
     for (const Token& item : kids(ext_components)) {
-        auto first = need(item, 0);
-        if (!first) return Err{std::move(first).error()};
+        TESSAR_TRY(first, need(item, 0));
         if (rule_of(**first) == Rule::ComponentType) {
-            auto c = read_component(**first, tag_default);
-            if (!c) return Err{std::move(c).error()};
+            TESSAR_TRY(c, read_component(**first, tag_default));
             if (!c->optional) note_not_optional(c->named.name);
             if (c->named.tagged()) s.has_tagged_member = true;
             s.ext.push_back(std::move(*c));
         } else if (rule_of(**first) == Rule::GroupExtensionComponentType) {
-            auto g = Sequence::parse_components(**first, tag_default);
-            if (!g) return Err{std::move(g).error()};
+            TESSAR_TRY(g, Sequence::parse_components(**first, tag_default));
             g->as_group_ext = true;
             ComponentType c;
             c.optional = true;
@@ -67,22 +62,19 @@ Done read_extensions(Sequence& s, const Token& ext_components, std::uint8_t tag_
 }  // namespace
 
 Res<Sequence> Sequence::parse_components(const Token& token, std::uint8_t tag_default) {
-    auto comps = need(token, 0);
-    if (!comps) return Err{std::move(comps).error()};
+    TESSAR_TRY(comps, need(token, 0));
     if (rule_of(**comps) != Rule::Components) return Err{unexpected_node(__FILE__, __LINE__)};
     Sequence s;
     const Token* first = kid(**comps, 0);
     if (first && rule_of(*first) == Rule::ExtensionMarker) {
         s.has_ext = true;
         if (const Token* e = kid(**comps, 1)) {
-            auto r = read_extensions(s, *e, tag_default);
-            if (!r) return Err{std::move(r).error()};
+            TESSAR_TRY(r, read_extensions(s, *e, tag_default));
         }
     } else if (first && rule_of(*first) == Rule::RootComponents) {
         for (const Token& comp : kids(*first)) {
             if (rule_of(comp) != Rule::ComponentType) continue;
-            auto c = read_component(comp, tag_default);
-            if (!c) return Err{std::move(c).error()};
+            TESSAR_TRY(c, read_component(comp, tag_default));
             if (c->named.operation.when) c->optional = true;
             if (c->named.tagged()) s.has_tagged_member = true;
             s.root.push_back(std::move(*c));
@@ -91,8 +83,7 @@ Res<Sequence> Sequence::parse_components(const Token& token, std::uint8_t tag_de
             if (rule_of(*marker) != Rule::ExtensionMarker) return Err{unexpected_node(__FILE__, __LINE__)};
             s.has_ext = true;
             if (const Token* e = kid(**comps, 2)) {
-                auto r = read_extensions(s, *e, tag_default);
-                if (!r) return Err{std::move(r).error()};
+                TESSAR_TRY(r, read_extensions(s, *e, tag_default));
             }
         }
     }
@@ -104,8 +95,7 @@ Res<Sequence> Sequence::parse_components(const Token& token, std::uint8_t tag_de
 }
 
 Res<std::unique_ptr<Builtin>> Sequence::from_node(const Token& token, std::uint8_t tag_default) {
-    auto s = parse_components(token, tag_default);
-    if (!s) return Err{std::move(s).error()};
+    TESSAR_TRY(s, parse_components(token, tag_default));
     return std::unique_ptr<Builtin>(new Sequence(std::move(*s)));
 }
 
@@ -118,8 +108,7 @@ void Sequence::inherit_private(const PrivateAttrs& parent) {
 Res<std::unique_ptr<TypeDef>> Sequence::expand(const ModuleIndexes& indexes) {
     for (auto* list : {&root, &ext}) {
         for (auto& m : *list) {
-            auto r = TypeDef::expand(*m.named.def, indexes);
-            if (!r) return Err{std::move(r).error()};
+            TESSAR_TRY(r, TypeDef::expand(*m.named.def, indexes));
         }
     }
     return std::unique_ptr<TypeDef>();
@@ -131,15 +120,13 @@ Res<node::TypeNode> Sequence::spawn(const SpawnOrigin& origin, const ModuleIndex
     b.has_ext = has_ext;
     b.as_group_ext = as_group_ext;
     for (const auto& m : root) {
-        auto mem = m.named.spawn(origin, indexes);
-        if (!mem) return Err{std::move(mem).error()};
+        TESSAR_TRY(mem, m.named.spawn(origin, indexes));
         mem->extended = false;
         mem->optional = m.optional;
         b.members.push_back(std::move(*mem));
     }
     for (const auto& m : ext) {
-        auto mem = m.named.spawn(origin, indexes);
-        if (!mem) return Err{std::move(mem).error()};
+        TESSAR_TRY(mem, m.named.spawn(origin, indexes));
         mem->extended = true;
         mem->optional = true;
         mem->group_ext = m.group_ext;

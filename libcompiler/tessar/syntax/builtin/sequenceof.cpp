@@ -4,7 +4,7 @@
 
 namespace tessar::syntax {
 
-Res<std::unique_ptr<Builtin>> SequenceOf::from_node(const Token& token) {
+Res<std::unique_ptr<Builtin>> SequenceOf::from_node(const Token& token, std::uint8_t tag_default) {
     const auto& ks = kids(token);
     const Token* specs = nullptr;
     const Token* type = nullptr;
@@ -17,8 +17,10 @@ Res<std::unique_ptr<Builtin>> SequenceOf::from_node(const Token& token) {
         if (!t) return Err{std::move(t).error()};
         type = *t;
     }
-    auto def = TypeDef::from_node(*type, kTagsNotGiven);
+    const std::uint8_t element_default = tag_default == kTagsExplicit ? kTagsExplicit : kTagsNotGiven;
+    auto def = TypeDef::from_node(*type, element_default);
     if (!def) return Err{std::move(def).error()};
+    explicit_by_default(element_default, def->local_tag);
     auto b = std::make_unique<SequenceOf>();
     b->element.name = def->builtin.builtin().type_name();
     b->element.def = Box<TypeDef>::make(std::move(*def));

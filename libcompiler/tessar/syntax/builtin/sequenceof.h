@@ -7,8 +7,10 @@ namespace tessar::syntax {
 
 class SequenceOf final : public Builtin {
 public:
-    // `token` is a SequenceOfType or SetOfType token.
-    static Res<std::unique_ptr<Builtin>> from_node(const Token& token);
+    // `token` is a SequenceOfType or SetOfType token. The element is read
+    // with an EXPLICIT TAGS default; any other default is not given to it,
+    // so no automatic tags are numbered inside the element.
+    static Res<std::unique_ptr<Builtin>> from_node(const Token& token, std::uint8_t tag_default);
 
     NamedType element;
     std::optional<Constraint> sub;  // SIZE written before OF
