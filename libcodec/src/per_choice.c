@@ -1,11 +1,11 @@
 /* PER CHOICE routines: by index, with extension alternatives, and by IE identifier (open type). */
-#include "per_internal.h"
+#include "per_call.h"
 #include "per_opentype.h"
 
 static void dec_alt(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t index)
 {
     const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
-    asn_dec_member(m->desc, (uint8_t *)value + m->offset, ctx, asn_depth(ctx));
+    asn_dec_walk_member(m->desc, (uint8_t *)value + m->offset, ctx, asn_depth(ctx));
     if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
 }
 
@@ -20,7 +20,7 @@ void AsnPerEncodeCmChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         return;
     }
     const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
-    asn_enc_member(m->desc, (uint8_t *)value + m->offset, ctx);
+    asn_enc_walk_member(m->desc, (uint8_t *)value + m->offset, ctx);
     if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
 }
 
@@ -58,7 +58,7 @@ void AsnPerEncodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx
             AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
         return;
     }
-    asn_enc_member(m->desc, (uint8_t *)value + m->offset, ctx);
+    asn_enc_walk_member(m->desc, (uint8_t *)value + m->offset, ctx);
     if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
 }
 
@@ -142,7 +142,7 @@ void AsnPerDecodeOtChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     }
     const AsnOtMemberDesc *m = &desc->members.ot[k];
     *(uint8_t *)value = (uint8_t)(k + 1u);
-    asn_dec_member(m->desc, (uint8_t *)value + m->offset, ctx, asn_depth(ctx));
+    asn_dec_walk_member(m->desc, (uint8_t *)value + m->offset, ctx, asn_depth(ctx));
     if (ctx->ret) {
         AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
         return;

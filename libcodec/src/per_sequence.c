@@ -1,5 +1,5 @@
 /* PER SEQUENCE routines and the protocol-IE container. */
-#include "per_internal.h"
+#include "per_call.h"
 #include "per_members.h"
 #include "per_opentype.h"
 
@@ -19,7 +19,7 @@ static uint32_t put_zero_preamble(AsnBitStream *s, uint32_t p, uint32_t bits)
 
 ASN_INLINE int enc_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
 {
-    asn_enc_member(m->desc, v + m->offset, ctx);
+    asn_enc_walk_member(m->desc, v + m->offset, ctx);
     if (ctx->ret) {
         AsnPerCoreDump(m->desc, v + m->offset, ctx);
         return -1;
@@ -29,7 +29,7 @@ ASN_INLINE int enc_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
 
 ASN_INLINE int dec_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx, uint16_t depth)
 {
-    asn_dec_member(m->desc, v + m->offset, ctx, depth);
+    asn_dec_walk_member(m->desc, v + m->offset, ctx, depth);
     if (ctx->ret) {
         AsnPerCoreDump(m->desc, v + m->offset, ctx);
         return -1;
