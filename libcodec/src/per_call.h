@@ -136,12 +136,7 @@ ASN_INLINE void asn_enc_walk_member(const AsnDescriptor *d, void *v, AsnCtx *ctx
 
 ASN_INLINE void asn_dec_walk_member(const AsnDescriptor *d, void *v, AsnCtx *ctx, uint16_t depth)
 {
-    if (depth >= ASN_MAX_DEPTH) {
-        ctx->ret = ASN_ERR_DECODE;
-        return;
-    }
-    asn_set_depth(ctx, (uint16_t)(depth + 1u));
-    ctx->ret = 0;
+    if (asn_enter_member(ctx, depth)) return;
     asn_call_dec(d, v, ctx);
     asn_set_depth(ctx, depth);
 }

@@ -289,16 +289,24 @@ static inline void asn_set_depth(AsnCtx *ctx, uint16_t depth)
     __builtin_memcpy(ctx->reserved, &depth, 2);
 }
 
+/* One level deeper than depth, with ctx->ret cleared; -1 (ctx->ret 6) when
+ * that is too deep. The caller gives the depth back after the member. */
+ASN_INLINE int asn_enter_member(AsnCtx *ctx, uint16_t depth)
+{
+    if (depth >= ASN_MAX_DEPTH) {
+        ctx->ret = ASN_ERR_DECODE;
+        return -1;
+    }
+    asn_set_depth(ctx, (uint16_t)(depth + 1u));
+    ctx->ret = 0;
+    return 0;
+}
+
 /* asn_dec_child for a walk over several members that read the depth once:
  * every call gives it back as it found it. */
 ASN_INLINE void asn_dec_member(const AsnDescriptor *d, void *v, AsnCtx *ctx, uint16_t depth)
 {
-    if (depth >= ASN_MAX_DEPTH) {
-        ctx->ret = ASN_ERR_DECODE;
-        return;
-    }
-    asn_set_depth(ctx, (uint16_t)(depth + 1u));
-    ctx->ret = 0;
+    if (asn_enter_member(ctx, depth)) return;
     d->dec(d, v, ctx);
     asn_set_depth(ctx, depth);
 }

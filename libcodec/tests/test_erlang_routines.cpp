@@ -60,6 +60,19 @@ const ErlRow kRows[] = {
     { "cmchoice", K_CMCHOICE, "CHOICE { a INTEGER (0..255), b BOOLEAN }", "{b, true}", 3, [](uint8_t *b) { b[0] = 2, b[1] = 1; } },
 };
 
+// Erlang lines that encode VALUE as type T in both alignments and print the
+// hex under the keys OrvA<key> and OrvU<key>.
+std::string EncodeBothLines(const std::string &t, const std::string &value, const std::string &key)
+{
+    std::string body;
+    for (const char *mod : { "OrvA", "OrvU" }) {
+        std::string k = mod + key;
+        body += "  {ok, E" + k + "} = '" + mod + "':encode('" + t + "', " + value + "),\n";
+        body += "  io:format(\"" + k + " ~s~n\", [H(E" + k + ")]),\n";
+    }
+    return body;
+}
+
 }  // namespace
 
 TEST(ErlangCrossCheck, PerRoutines)
@@ -169,11 +182,7 @@ TEST(ErlangCrossCheck, StringsLongerThanTheirCValueFail)
     for (size_t i = 0; i < std::size(rows); i++) {
         std::string t = "T" + std::to_string(i);
         types += t + " ::= " + rows[i].asn1 + "\n";
-        for (const char *mod : { "OrvA", "OrvU" }) {
-            std::string k = std::string(mod) + std::to_string(i);
-            body += "  {ok, E" + k + "} = '" + mod + "':encode('" + t + "', " + rows[i].value + "),\n";
-            body += "  io:format(\"" + k + " ~s~n\", [H(E" + k + ")]),\n";
-        }
+        body += EncodeBothLines(t, rows[i].value, std::to_string(i));
     }
     ErlangRun erl;
     auto out = erl.run(types, body);
@@ -250,11 +259,7 @@ TEST(ErlangCrossCheck, PreamblesOfManyOptionalMembers)
         d.info.vstru.preambleBits = (uint8_t)k;
         d.csize = sizeof(Value);
         d.members.cm = members[r].data();
-        for (const char *mod : { "OrvA", "OrvU" }) {
-            std::string key = std::string(mod) + std::to_string(r);
-            body += "  {ok, E" + key + "} = '" + mod + "':encode('" + t + "', " + erl + "),\n";
-            body += "  io:format(\"" + key + " ~s~n\", [H(E" + key + ")]),\n";
-        }
+        body += EncodeBothLines(t, erl, std::to_string(r));
     }
     ErlangRun erl;
     auto out = erl.run(types, body);
