@@ -76,17 +76,16 @@ void AsnPerRawGetSNBit(const uint8_t *buf, uint32_t pos, uint32_t n, uint32_t *o
     *out = n == 0 ? 0 : (w << (pos & 7u)) >> (32u - n);
 }
 
-/* Gathers n <= 57 bits at pos from exactly the octets that hold them. */
-static uint64_t gather(const uint8_t *buf, uint32_t pos, uint32_t n)
+uint64_t asn_load_tail(const AsnBitStream *s, uint32_t at)
 {
-    if (n == 0) return 0;
-    uint32_t first = pos >> 3, shift = pos & 7u;
-    uint32_t nbytes = (shift + n + 7u) >> 3;
+    uint32_t size = s->size;
+    if (at >= size) return 0;
+    if ((uint64_t)at + 8u <= size) return asn_load_be64(s->buf + at);
+    /* the last eight octets of the input, moved up to octet `at` */
+    if (size >= 8u) return asn_load_be64(s->buf + size - 8u) << (8u * (at - (size - 8u)));
     uint64_t w = 0;
-    for (uint32_t i = 0; i < nbytes; i++) w = (w << 8) | buf[first + i];
-    uint32_t drop = nbytes * 8u - shift - n;
-    w >>= drop;
-    return n == 64 ? w : (w & ((1ull << n) - 1u));
+    for (uint32_t i = 0; i < 8u; i++) w = (w << 8) | (at + i < size ? s->buf[at + i] : 0u);
+    return w;
 }
 
 uint32_t AsnPerReadBits(AsnBitStream *stream, uint32_t n, uint32_t *out)
@@ -97,14 +96,23 @@ uint32_t AsnPerReadBits(AsnBitStream *stream, uint32_t n, uint32_t *out)
     uint32_t pos = stream->bitPos;
     if (asn_fits(stream, pos, 32) && n <= 25) {
         AsnPerRawGetSNBit(stream->buf, pos, n, out);
-    } else if ((uint64_t)(pos >> 3) + 8u <= stream->size) {
-        uint64_t w = asn_load_be64(stream->buf + (pos >> 3));
-        *out = (uint32_t)((w << (pos & 7u)) >> (64u - n));
     } else {
-        *out = (uint32_t)gather(stream->buf, pos, n);
+        /* n <= 32 bits from pos & 7 <= 7 lie in the eight octets from pos >> 3 */
+        uint64_t w = (uint64_t)(pos >> 3) + 8u <= stream->size ? asn_load_be64(stream->buf + (pos >> 3))
+                                                               : asn_load_tail(stream, pos >> 3);
+        *out = (uint32_t)((w << (pos & 7u)) >> (64u - n));
     }
     stream->bitPos = pos + n;
     return 0;
+}
+
+/* n <= 57 bits at pos that lie in the input, read from the eight octets at pos >> 3. */
+static uint64_t get_field(const AsnBitStream *s, uint32_t pos, uint32_t n)
+{
+    if (n == 0) return 0;
+    uint32_t at = pos >> 3;
+    uint64_t w = (uint64_t)at + 8u <= s->size ? asn_load_be64(s->buf + at) : asn_load_tail(s, at);
+    return (w << (pos & 7u)) >> (64u - n);
 }
 
 uint32_t AsnPerGetLLNBit(AsnBitStream *stream, uint8_t n, uint64_t *out)
@@ -113,10 +121,10 @@ uint32_t AsnPerGetLLNBit(AsnBitStream *stream, uint8_t n, uint64_t *out)
     if (!asn_fits(stream, stream->bitPos, m)) return ASN_ERR_BUF_END;
     uint32_t pos = stream->bitPos;
     if (m <= 56) {
-        *out = gather(stream->buf, pos, m);
+        *out = get_field(stream, pos, m);
     } else {
-        uint64_t hi = gather(stream->buf, pos, m - 56);
-        uint64_t lo = gather(stream->buf, pos + (m - 56), 56);
+        uint64_t hi = get_field(stream, pos, m - 56);
+        uint64_t lo = get_field(stream, pos + (m - 56), 56);
         *out = (hi << 56) | lo;
     }
     stream->bitPos = pos + m;
@@ -152,10 +160,10 @@ uint32_t AsnPerPutLLNBit(AsnBitStream *stream, uint32_t pos, uint32_t n, uint64_
     uint32_t m = n > 64 ? 64 : n;
     if (!asn_fits(stream, pos, m)) return ASN_ERR_BUF_FULL;
     if (m > 32) {
-        scatter(stream->buf, pos, m - 32, (uint32_t)(value >> 32));
-        scatter(stream->buf, pos + (m - 32), 32, (uint32_t)value);
+        (void)asn_put_bits(stream, pos, m - 32, (uint32_t)(value >> 32));
+        (void)asn_put_bits(stream, pos + (m - 32), 32, (uint32_t)value);
     } else if (m > 0) {
-        scatter(stream->buf, pos, m, (uint32_t)value);
+        (void)asn_put_bits(stream, pos, m, (uint32_t)value);
     }
     return 0;
 }

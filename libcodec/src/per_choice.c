@@ -1,11 +1,11 @@
 /* PER CHOICE routines: by index, with extension alternatives, and by IE identifier (open type). */
-#include "per_internal.h"
+#include "per_call.h"
 #include "per_opentype.h"
 
 static void dec_alt(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t index)
 {
     const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
-    asn_dec_child(m->desc, (uint8_t *)value + m->offset, ctx);
+    asn_dec_walk_member(m->desc, (uint8_t *)value + m->offset, ctx, asn_depth(ctx));
     if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
 }
 
@@ -13,15 +13,14 @@ void AsnPerEncodeCmChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t index = *(uint8_t *)value, root = desc->info.vchoice.rootCount;
-    uint32_t r = AsnPerPutChoice(s, s->bitPos, &s->bitPos, index, 1, root, ctx->aligned, 0);
+    uint32_t r = asn_put_choice(s, s->bitPos, &s->bitPos, index, 1, root, ctx->aligned, 0);
     if (!r && index > desc->memberCount) r = ASN_ERR_CHOICE;
     if (r) {
         asn_fail(desc, value, ctx, r);
         return;
     }
     const AsnCmMemberDesc *m = &desc->members.cm[index - 1u];
-    ctx->ret = 0;
-    m->desc->enc(m->desc, (uint8_t *)value + m->offset, ctx);
+    asn_enc_walk_member(m->desc, (uint8_t *)value + m->offset, ctx);
     if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
 }
 
@@ -29,7 +28,7 @@ void AsnPerDecodeCmChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     uint8_t index = 0;
     uint32_t root = desc->info.vchoice.rootCount;
-    uint32_t r = AsnPerGetChoice(ctx->stream, &index, 1, root, ctx->aligned, 0);
+    uint32_t r = asn_get_choice(ctx->stream, &index, 1, root, ctx->aligned, 0);
     if (!r && (index == 0 || index > desc->memberCount)) r = ASN_ERR_DEC_RANGE;
     if (r) {
         asn_fail(desc, value, ctx, r);
@@ -47,7 +46,7 @@ void AsnPerEncodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx
         asn_fail(desc, value, ctx, index == 0 ? ASN_ERR_ENC_RANGE : ASN_ERR_CHOICE);
         return;
     }
-    uint32_t r = AsnPerPutChoice(s, s->bitPos, &s->bitPos, index, 1, root, ctx->aligned, 1);
+    uint32_t r = asn_put_choice(s, s->bitPos, &s->bitPos, index, 1, root, ctx->aligned, 1);
     if (r) {
         asn_fail(desc, value, ctx, r);
         return;
@@ -59,7 +58,7 @@ void AsnPerEncodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx
             AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
         return;
     }
-    m->desc->enc(m->desc, (uint8_t *)value + m->offset, ctx);
+    asn_enc_walk_member(m->desc, (uint8_t *)value + m->offset, ctx);
     if (ctx->ret) AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
 }
 
@@ -68,7 +67,7 @@ void AsnPerDecodeCmChoiceExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx
     AsnBitStream *s = ctx->stream;
     uint8_t index = 0;
     uint32_t root = desc->info.vchoice.rootCount, len;
-    uint32_t r = AsnPerGetChoice(s, &index, 1, root, ctx->aligned, 1);
+    uint32_t r = asn_get_choice(s, &index, 1, root, ctx->aligned, 1);
     if (!r && index == 0) r = ASN_ERR_DEC_RANGE;
     if (r) {
         asn_fail(desc, value, ctx, r);
@@ -143,7 +142,7 @@ void AsnPerDecodeOtChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     }
     const AsnOtMemberDesc *m = &desc->members.ot[k];
     *(uint8_t *)value = (uint8_t)(k + 1u);
-    asn_dec_child(m->desc, (uint8_t *)value + m->offset, ctx);
+    asn_dec_walk_member(m->desc, (uint8_t *)value + m->offset, ctx, asn_depth(ctx));
     if (ctx->ret) {
         AsnPerCoreDump(m->desc, (uint8_t *)value + m->offset, ctx);
         return;

@@ -4,38 +4,13 @@
 uint32_t AsnPerGetChoice(AsnBitStream *stream, uint8_t *index, uint32_t lb, uint32_t ub,
                          uint8_t aligned, uint8_t ext)
 {
-    uint32_t v;
-    if (ext == 1 && asn_get_flag(stream)) {
-        if (asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
-        uint32_t r = asn_read_bits(stream, 6, &v);
-        if (r) return r;
-        if ((uint64_t)ub + 1u + v > 255u) return ASN_ERR_UNSUPPORTED;
-        *index = (uint8_t)(ub + 1u + v);
-        return 0;
-    }
-    uint32_t r = asn_get_int(stream, &v, lb, ub, aligned, 0);
-    if (r) return r;
-    if (v > 255u) return ASN_ERR_DEC_RANGE;
-    *index = (uint8_t)v;
-    return 0;
+    return asn_get_choice(stream, index, lb, ub, aligned, ext);
 }
 
 uint32_t AsnPerPutChoice(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t index,
                          uint32_t lb, uint32_t ub, uint8_t aligned, uint8_t ext)
 {
-    if (ext != 1) {
-        if (index < lb || index > ub) return ASN_ERR_ENC_RANGE;
-        return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 0);
-    }
-    if (index > ub) {
-        uint32_t k = index - ub - 1u;
-        if (k > 63) return ASN_ERR_UNSUPPORTED;
-        if (asn_put_bits(stream, pos, 8, 0x80u | k)) return ASN_ERR_BUF_FULL;
-        *newPos = pos + 8;
-        return 0;
-    }
-    if (index < lb) return ASN_ERR_ENC_RANGE;
-    return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 1);
+    return asn_put_choice(stream, pos, newPos, index, lb, ub, aligned, ext);
 }
 
 uint32_t AsnPerGetEnum(AsnBitStream *stream, uint32_t *index, uint32_t lb, uint32_t ub,

@@ -45,8 +45,10 @@ uint32_t asn_put_bits_slow(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v
  */
 ASN_INLINE uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint32_t v)
 {
-    uint32_t word = (pos >> 6) << 3, off = pos & 63u;
-    if (n == 0 || n > 32 || (uint64_t)word + 16u > s->size || !asn_fits(s, pos, n))
+    uint32_t word = (pos >> 6) << 3, off = pos & 63u, size = s->size;
+    /* Two words of room from `word` hold the n bits, and below 2^29 octets
+     * the end of the buffer in bits is not capped: the bits fit. */
+    if (n - 1u >= 32u || (uint64_t)word + 16u > size || size > 0x1FFFFFFFu)
         return asn_put_bits_slow(s, pos, n, v);
     uint8_t *p = s->buf + word;
     uint64_t w = asn_load_be64(p);
@@ -64,6 +66,19 @@ ASN_INLINE uint32_t asn_put_bits(AsnBitStream *s, uint32_t pos, uint32_t n, uint
     uint64_t m2 = ((1ull << n2) - 1u) << (64u - n2);
     asn_store_be64(p + 8, (w2 & ~m2) | (((uint64_t)v << (64u - n2)) & m2));
     return 0;
+}
+
+/* The eight octets from octet `at` on, big-endian, those past the input
+ * read as zero (for the last octets of a message). */
+uint64_t asn_load_tail(const AsnBitStream *s, uint32_t at);
+
+/* The 57 or more bits from bit position pos on, the first one most
+ * significant; bits past the input read as 0 (as asn_peek_flag reads them). */
+ASN_INLINE uint64_t asn_load_flags(const AsnBitStream *s, uint32_t pos)
+{
+    uint32_t at = pos >> 3;
+    uint64_t w = (uint64_t)at + 8u <= s->size ? asn_load_be64(s->buf + at) : asn_load_tail(s, at);
+    return w << (pos & 7u);
 }
 
 /* AsnPerReadBits with its common case inline: 1 to 25 bits with four octets
@@ -169,27 +184,77 @@ ASN_INLINE uint32_t asn_put_int(AsnBitStream *s, uint32_t pos, uint32_t *newPos,
     return asn_put_int_slow(s, pos, newPos, value, lb, ub, aligned, ext);
 }
 
+#define ASN_INT_GROUP_EXTENDED 0xFFFFFFFFu
+
+/* The group of n bits (asn_int_field_bits) at pos, from the 32-bit window of
+ * the octets from pos >> 3: the value, or ASN_INT_GROUP_EXTENDED (nothing
+ * read) when the extension bit is set. */
+ASN_INLINE uint32_t asn_int_group(AsnBitStream *s, uint32_t *out, uint32_t lb, uint32_t ub, uint32_t pos,
+                                  uint32_t n, uint32_t w, uint32_t e, uint32_t window)
+{
+    uint32_t bits = (window << (pos & 7u)) >> (32u - n);
+    if (e && (bits >> (n - 1u))) return ASN_INT_GROUP_EXTENDED;
+    uint32_t v = bits & ((1u << w) - 1u);
+    s->bitPos = pos + n;
+    if ((uint64_t)lb + v > ub) {
+        *out = 0;
+        return ASN_ERR_DEC_RANGE;
+    }
+    *out = lb + v;
+    return 0;
+}
+
 /* AsnPerGetInt: one read of the group when it lies well inside the input and
- * the extension bit is clear; everything else takes the general routine. */
+ * the extension bit is clear; everything else takes the general routine
+ * (which reads the group in the last four octets of the input alike). */
 ASN_INLINE uint32_t asn_get_int(AsnBitStream *s, uint32_t *out, uint32_t lb, uint32_t ub, uint8_t aligned,
                                 uint8_t ext)
 {
     uint32_t pos = s->bitPos, e = ext == 1, w = 0;
     uint32_t n = lb <= ub ? asn_int_field_bits(pos, ub - lb, aligned, e, &w) : 0;
     if (n - 1u < 25u && (uint64_t)pos + 32u <= asn_end_bits(s)) {
-        uint32_t bits = (asn_load_be32(s->buf + (pos >> 3)) << (pos & 7u)) >> (32u - n);
-        if (!(e && (bits >> (n - 1u)))) {
-            uint32_t v = bits & ((1u << w) - 1u);
-            s->bitPos = pos + n;
-            if ((uint64_t)lb + v > ub) {
-                *out = 0;
-                return ASN_ERR_DEC_RANGE;
-            }
-            *out = lb + v;
-            return 0;
-        }
+        uint32_t r = asn_int_group(s, out, lb, ub, pos, n, w, e, asn_load_be32(s->buf + (pos >> 3)));
+        if (r != ASN_INT_GROUP_EXTENDED) return r;
     }
     return asn_get_int_slow(s, out, lb, ub, aligned, ext);
+}
+
+/* AsnPerGetChoice and AsnPerPutChoice, for the CHOICE routines to inline. */
+ASN_INLINE uint32_t asn_get_choice(AsnBitStream *stream, uint8_t *index, uint32_t lb, uint32_t ub,
+                                   uint8_t aligned, uint8_t ext)
+{
+    uint32_t v;
+    if (ext == 1 && asn_get_flag(stream)) {
+        if (asn_get_flag(stream)) return ASN_ERR_UNSUPPORTED;
+        uint32_t r = asn_read_bits(stream, 6, &v);
+        if (r) return r;
+        if ((uint64_t)ub + 1u + v > 255u) return ASN_ERR_UNSUPPORTED;
+        *index = (uint8_t)(ub + 1u + v);
+        return 0;
+    }
+    uint32_t r = asn_get_int(stream, &v, lb, ub, aligned, 0);
+    if (r) return r;
+    if (v > 255u) return ASN_ERR_DEC_RANGE;
+    *index = (uint8_t)v;
+    return 0;
+}
+
+ASN_INLINE uint32_t asn_put_choice(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, uint32_t index,
+                                   uint32_t lb, uint32_t ub, uint8_t aligned, uint8_t ext)
+{
+    if (ext != 1) {
+        if (index < lb || index > ub) return ASN_ERR_ENC_RANGE;
+        return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 0);
+    }
+    if (index > ub) {
+        uint32_t k = index - ub - 1u;
+        if (k > 63) return ASN_ERR_UNSUPPORTED;
+        if (asn_put_bits(stream, pos, 8, 0x80u | k)) return ASN_ERR_BUF_FULL;
+        *newPos = pos + 8;
+        return 0;
+    }
+    if (index < lb) return ASN_ERR_ENC_RANGE;
+    return asn_put_int(stream, pos, newPos, index, lb, ub, aligned, 1);
 }
 
 /* Records a failure: stores the code and calls the failure hook. */
@@ -212,20 +277,50 @@ static inline uint8_t asn_clear_byte(const AsnCtx *ctx)
  */
 #define ASN_MAX_DEPTH 96u
 
-static inline void asn_dec_child(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+static inline uint16_t asn_depth(const AsnCtx *ctx)
 {
     uint16_t depth;
     __builtin_memcpy(&depth, ctx->reserved, 2);
+    return depth;
+}
+
+static inline void asn_set_depth(AsnCtx *ctx, uint16_t depth)
+{
+    __builtin_memcpy(ctx->reserved, &depth, 2);
+}
+
+/* One level deeper than depth, with ctx->ret cleared; -1 (ctx->ret 6) when
+ * that is too deep. The caller gives the depth back after the member. */
+ASN_INLINE int asn_enter_member(AsnCtx *ctx, uint16_t depth)
+{
     if (depth >= ASN_MAX_DEPTH) {
         ctx->ret = ASN_ERR_DECODE;
-        return;
+        return -1;
     }
-    depth++;
-    __builtin_memcpy(ctx->reserved, &depth, 2);
+    asn_set_depth(ctx, (uint16_t)(depth + 1u));
     ctx->ret = 0;
+    return 0;
+}
+
+/* asn_dec_child for a walk over several members that read the depth once:
+ * every call gives it back as it found it. */
+ASN_INLINE void asn_dec_member(const AsnDescriptor *d, void *v, AsnCtx *ctx, uint16_t depth)
+{
+    if (asn_enter_member(ctx, depth)) return;
     d->dec(d, v, ctx);
-    depth--;
-    __builtin_memcpy(ctx->reserved, &depth, 2);
+    asn_set_depth(ctx, depth);
+}
+
+static inline void asn_dec_child(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+{
+    asn_dec_member(d, v, ctx, asn_depth(ctx));
+}
+
+/* Encodes a member value with ctx->ret cleared first. */
+ASN_INLINE void asn_enc_member(const AsnDescriptor *d, void *v, AsnCtx *ctx)
+{
+    ctx->ret = 0;
+    d->enc(d, v, ctx);
 }
 
 #endif

@@ -1,5 +1,5 @@
 /* PER SEQUENCE OF routines: inline, overflow, scalable, protocol-IE and empty-container lists; SET stubs. */
-#include "per_internal.h"
+#include "per_call.h"
 #include "per_opentype.h"
 #include "per_value.h"
 
@@ -40,8 +40,7 @@ static int enc_count(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32
 static int enc_items(AsnDescriptor *item, uint8_t *base, uint32_t n, AsnCtx *ctx)
 {
     for (uint32_t i = 0; i < n; i++) {
-        ctx->ret = 0;
-        item->enc(item, item_at(base, item, i), ctx);
+        asn_enc_walk_member(item, item_at(base, item, i), ctx);
         if (ctx->ret) {
             AsnPerCoreDump(item, item_at(base, item, i), ctx);
             return -1;
@@ -53,8 +52,9 @@ static int enc_items(AsnDescriptor *item, uint8_t *base, uint32_t n, AsnCtx *ctx
 static int dec_items(const AsnDescriptor *desc, void *value, AsnDescriptor *item, uint8_t *base, uint32_t n,
                      AsnCtx *ctx)
 {
+    uint16_t depth = asn_depth(ctx);
     for (uint32_t i = 0; i < n; i++) {
-        asn_dec_child(item, item_at(base, item, i), ctx);
+        asn_dec_walk_member(item, item_at(base, item, i), ctx, depth);
         if (ctx->ret) {
             AsnPerCoreDump(desc, value, ctx);
             return -1;

@@ -102,6 +102,14 @@ uint32_t asn_put_int_slow(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, 
 uint32_t asn_get_int_slow(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
                           uint8_t aligned, uint8_t ext)
 {
+    /* asn_get_int's one group in the last four octets of the input */
+    uint32_t pos = stream->bitPos, e = ext == 1, w = 0;
+    uint32_t n = lb <= ub ? asn_int_field_bits(pos, ub - lb, aligned, e, &w) : 0;
+    if (n - 1u < 25u && (uint64_t)pos + n <= asn_end_bits(stream)) {
+        uint32_t window = (uint32_t)(asn_load_tail(stream, pos >> 3) >> 32);
+        uint32_t r = asn_int_group(stream, out, lb, ub, pos, n, w, e, window);
+        if (r != ASN_INT_GROUP_EXTENDED) return r;
+    }
     if (aligned == 1) return get_int_aligned(stream, out, lb, ub, ext);
     *out = 0;
     if (ext == 1 && asn_get_flag(stream)) return ASN_ERR_DEC_RANGE;

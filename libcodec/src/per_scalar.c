@@ -1,55 +1,12 @@
 /* PER routines of INTEGER, ENUMERATED, BOOLEAN, NULL and REAL. */
-#include "per_internal.h"
-#include "per_value.h"
+#include "per_call.h"
 
-#define EXT(d) (((d)->attrs & ASN1C_ATTR_CONSTR_EXT) ? 1 : 0)
+#define EXT(d) ASN_INT_EXT(d)
 
-static void int_done(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t v)
-{
-    ctx->scratch = v;
-    ctx->ret = 0;
-    asn_store_width(value, desc->info.vint.width, v);
-    if (desc->info.vint.key) ctx->key = (uint16_t)v;
-}
-
-/* ---- constrained INTEGER, aligned forms ---------------------------------- */
-
-static void enc_int_aligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
-{
-    AsnBitStream *s = ctx->stream;
-    uint32_t v = asn_read_width(value, desc->info.vint.width);
-    uint32_t r = asn_put_int(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub, 1, EXT(desc));
-    if (r) asn_fail(desc, value, ctx, r);
-    else ctx->ret = 0;
-}
-
-static void dec_int_aligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
-{
-    uint32_t v;
-    ctx->scratch = 0;
-    uint32_t r = asn_get_int(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, 1, EXT(desc));
-    if (r) asn_fail(desc, value, ctx, r);
-    else int_done(desc, value, ctx, v);
-}
-
-static void enc_int_unaligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
-{
-    AsnBitStream *s = ctx->stream;
-    uint32_t v = asn_read_width(value, desc->info.vint.width);
-    uint32_t r = asn_put_int(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0,
-                              EXT(desc));
-    if (r) asn_fail(desc, value, ctx, r);
-    else ctx->ret = 0;
-}
-
-static void dec_int_unaligned(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
-{
-    uint32_t v;
-    ctx->scratch = 0;
-    uint32_t r = asn_get_int(ctx->stream, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, 0, EXT(desc));
-    if (r) asn_fail(desc, value, ctx, r);
-    else int_done(desc, value, ctx, v);
-}
+static void enc_int_aligned(const AsnDescriptor *d, void *v, AsnCtx *c) { asn_enc_int(d, v, c, 1); }
+static void dec_int_aligned(const AsnDescriptor *d, void *v, AsnCtx *c) { asn_dec_int(d, v, c, 1); }
+static void enc_int_unaligned(const AsnDescriptor *d, void *v, AsnCtx *c) { asn_enc_int(d, v, c, 0); }
+static void dec_int_unaligned(const AsnDescriptor *d, void *v, AsnCtx *c) { asn_dec_int(d, v, c, 0); }
 
 void AsnPerEncodeIntAperByte(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_aligned(d, v, c); }
 void AsnPerDecodeIntAperByte(const AsnDescriptor *d, void *v, AsnCtx *c) { dec_int_aligned(d, v, c); }
@@ -108,7 +65,7 @@ static void dec_int_fixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;
     }
-    int_done(desc, value, ctx, (uint32_t)desc->lb);
+    asn_int_done(desc, value, ctx, (uint32_t)desc->lb);
 }
 
 void AsnPerEncodeIntAperFixed(const AsnDescriptor *d, void *v, AsnCtx *c) { enc_int_fixed(d, v, c); }
@@ -186,7 +143,7 @@ void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;
     }
-    int_done(desc, value, ctx, v);
+    asn_int_done(desc, value, ctx, v);
 }
 
 void AsnPerEncodeInt64(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
@@ -295,78 +252,30 @@ void AsnPerDecodeIntUc(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 
 /* ---- ENUMERATED ---------------------------------------------------------- */
 
-/* The C width of an enumeration value as the tables give it (a C enum by default). */
-static uint32_t enum_width(const AsnDescriptor *desc)
-{
-    uint32_t w = desc->info.venum.ctypeBytes;
-    return (w == 1 || w == 2 || w == 4 || w == 8) ? w : 1;
-}
-
-static void enum_store(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t v)
-{
-    ctx->scratch = v;
-    ctx->ret = 0;
-    asn_store_width(value, enum_width(desc), v);
-}
-
-static void enc_enum_bits(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
-{
-    AsnBitStream *s = ctx->stream;
-    uint32_t v = asn_read_width(value, enum_width(desc));
-    uint32_t lb = (uint32_t)desc->lb, ub = (uint32_t)desc->ub;
-    if (v < lb || v > ub) {
-        asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
-        return;
-    }
-    uint32_t n = asn_bitwidth(ub - lb);
-    if (asn_put_bits(s, s->bitPos, n, v - lb)) {
-        asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
-        return;
-    }
-    s->bitPos += n;
-    ctx->ret = 0;
-}
-
 void AsnPerEncodeEnumIntAper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    enc_enum_bits(desc, value, ctx);
+    asn_enc_enum_bits(desc, value, ctx);
 }
 
 void AsnPerDecodeEnumIntAper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    uint32_t lb = (uint32_t)desc->lb, top = desc->info.venum.maxRoot, v;
-    ctx->scratch = 0;
-    uint32_t r = asn_read_bits(ctx->stream, asn_bitwidth(top - lb), &v);
-    if (!r && (lb > top || (uint64_t)lb + v > top)) r = ASN_ERR_DEC_RANGE;
-    if (r) asn_fail(desc, value, ctx, r);
-    else enum_store(desc, value, ctx, lb + v);
+    asn_dec_enum_aper(desc, value, ctx);
 }
 
 void AsnPerEncodeEnumIntUper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    if (desc->lb == desc->ub) {
-        uint32_t v = asn_read_width(value, enum_width(desc));
-        if (v != (uint32_t)desc->lb) asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
-        else ctx->ret = 0;
-        return;
-    }
-    enc_enum_bits(desc, value, ctx);
+    asn_enc_enum_uper(desc, value, ctx);
 }
 
 void AsnPerDecodeEnumIntUper(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    uint32_t lb = (uint32_t)desc->lb, top = desc->info.venum.maxRoot, v = 0;
-    ctx->scratch = 0;
-    uint32_t r = lb == top ? 0 : asn_read_bits(ctx->stream, asn_bitwidth(top - lb), &v);
-    if (!r && (lb > top || (uint64_t)lb + v > top)) r = ASN_ERR_DEC_RANGE;
-    if (r) asn_fail(desc, value, ctx, r);
-    else enum_store(desc, value, ctx, lb + v);
+    asn_dec_enum_uper(desc, value, ctx);
 }
 
 void AsnPerEncodeEnumExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
-    uint32_t v = asn_read_width(value, enum_width(desc));
+    uint32_t v = asn_read_width(value, asn_enum_width(desc));
     uint32_t r = AsnPerPutEnum(s, s->bitPos, &s->bitPos, v, (uint32_t)desc->lb,
                                desc->info.venum.maxRoot, ctx->aligned);
     if (r) asn_fail(desc, value, ctx, r);
@@ -388,19 +297,19 @@ void AsnPerDecodeEnumExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         v = (uint32_t)desc->ub + 1u;
         ctx->flags |= 1u;
     }
-    enum_store(desc, value, ctx, v);
+    asn_enum_store(desc, value, ctx, v);
 }
 
 void AsnPerEncodeEnumFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    if (asn_read_width(value, enum_width(desc)) != (uint32_t)desc->lb)
+    if (asn_read_width(value, asn_enum_width(desc)) != (uint32_t)desc->lb)
         asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
 }
 
 void AsnPerDecodeEnumFixed(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     (void)ctx;
-    asn_store_width(value, enum_width(desc), (uint32_t)desc->lb);
+    asn_store_width(value, asn_enum_width(desc), (uint32_t)desc->lb);
 }
 
 /* ---- BOOLEAN, NULL, REAL ------------------------------------------------- */

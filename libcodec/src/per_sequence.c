@@ -1,5 +1,5 @@
 /* PER SEQUENCE routines and the protocol-IE container. */
-#include "per_internal.h"
+#include "per_call.h"
 #include "per_members.h"
 #include "per_opentype.h"
 
@@ -17,10 +17,9 @@ static uint32_t put_zero_preamble(AsnBitStream *s, uint32_t p, uint32_t bits)
     return 0;
 }
 
-static int enc_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
+ASN_INLINE int enc_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
 {
-    ctx->ret = 0;
-    m->desc->enc(m->desc, v + m->offset, ctx);
+    asn_enc_walk_member(m->desc, v + m->offset, ctx);
     if (ctx->ret) {
         AsnPerCoreDump(m->desc, v + m->offset, ctx);
         return -1;
@@ -28,9 +27,9 @@ static int enc_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
     return 0;
 }
 
-static int dec_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
+ASN_INLINE int dec_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx, uint16_t depth)
 {
-    asn_dec_child(m->desc, v + m->offset, ctx);
+    asn_dec_walk_member(m->desc, v + m->offset, ctx, depth);
     if (ctx->ret) {
         AsnPerCoreDump(m->desc, v + m->offset, ctx);
         return -1;
@@ -38,25 +37,71 @@ static int dec_member(const AsnCmMemberDesc *m, uint8_t *v, AsnCtx *ctx)
     return 0;
 }
 
-/* Encodes members [0, count) with the preamble at *P. */
+/* Presence bits on their way into the preamble, held back and written
+ * together, up to 32 at a time. */
+typedef struct {
+    uint32_t at;    /* where the held bits go */
+    uint32_t held;  /* how many */
+    uint32_t bits;  /* the held bits, the first one most significant */
+} Preamble;
+
+static int flush_flags(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, Preamble *pr)
+{
+    if (pr->held == 0) return 0;
+    if (asn_put_bits(ctx->stream, pr->at, pr->held, pr->bits)) {
+        asn_fail(desc, v, ctx, ASN_ERR_BUF_FULL);
+        return -1;
+    }
+    pr->at += pr->held;
+    pr->held = 0;
+    pr->bits = 0;
+    return 0;
+}
+
+/*
+ * Encodes members [0, count) after the preamble of `room` bits at *P, which
+ * it fills: the presence bits of the optional members, then zeros. *P ends
+ * after the presence bits. The bits the preamble holds are written together;
+ * a table with more optional members than preamble bits gets each further
+ * bit written before its member, as the walk reaches it.
+ */
 static int enc_walk(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint32_t count, uint32_t *P,
-                    unsigned opts)
+                    unsigned opts, uint32_t room)
 {
-    AsnBitStream *s = ctx->stream;
-    for (uint32_t i = 0; i < count; i++) {
-        const AsnCmMemberDesc *m = &desc->members.cm[i];
-        if (!(m->attrs & ASN_MEM_OPTIONAL)) {
-            if (enc_member(m, v, ctx)) return -1;
-            continue;
+    Preamble pr = { *P, 0, 0 };
+    uint32_t seen = 0;
+    const AsnCmMemberDesc *m = desc->members.cm, *end = m + count;
+    uint16_t skip = (opts & SKIP_NO_USING) ? (ASN_MEM_NO_USING | ASN_MEM_DEAD_OPT) : 0;
+    for (; m != end; m++) {
+        uint16_t attrs = m->attrs;
+        if (attrs & ASN_MEM_OPTIONAL) {
+            uint32_t pres = (uint32_t)asn_member_present(attrs, m->pridx, m->offset, v);
+            if (attrs & skip) pres = 0;
+            if (++seen <= room) {
+                pr.bits = (pr.bits << 1) | pres;
+                if (++pr.held == 32 && flush_flags(desc, v, ctx, &pr)) return -1;
+            } else {
+                if (flush_flags(desc, v, ctx, &pr)) return -1;
+                pr.bits = pres;
+                pr.held = 1;
+                if (flush_flags(desc, v, ctx, &pr)) return -1;
+            }
+            if (!pres) continue;
         }
-        int pres = asn_member_present(m->attrs, m->pridx, m->offset, v);
-        if ((opts & SKIP_NO_USING) && (m->attrs & (ASN_MEM_NO_USING | ASN_MEM_DEAD_OPT))) pres = 0;
-        if (asn_put_flag(s, *P, (uint32_t)pres)) {
-            asn_fail(desc, v, ctx, ASN_ERR_BUF_FULL);
-            return -1;
-        }
-        (*P)++;
-        if (pres && enc_member(m, v, ctx)) return -1;
+        if (enc_member(m, v, ctx)) return -1;
+    }
+    *P = pr.at + pr.held;
+    uint32_t pad = seen < room ? room - seen : 0;
+    if (pr.held + pad <= 32) {
+        /* the usual preamble: flags and zeros in one write */
+        pr.bits = (uint32_t)((uint64_t)pr.bits << pad);
+        pr.held += pad;
+        pad = 0;
+    }
+    if (flush_flags(desc, v, ctx, &pr)) return -1;
+    if (pad && put_zero_preamble(ctx->stream, pr.at, pad)) {
+        asn_fail(desc, v, ctx, ASN_ERR_BUF_FULL);
+        return -1;
     }
     return 0;
 }
@@ -71,29 +116,45 @@ static void mark_absent(const AsnCmMemberDesc *m, uint8_t *v, uint32_t *r)
     }
 }
 
-/* Decodes members [0, count) with the preamble at *P. */
+/* Decodes members [0, count) with the preamble at *P. The presence bits are
+ * read 57 at a time; bits past the input read as 0, as asn_peek_flag does. */
 static int dec_walk(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint32_t count, uint32_t *P, uint32_t *r,
                     unsigned opts)
 {
     AsnBitStream *s = ctx->stream;
+    uint16_t depth = asn_depth(ctx);
+    uint64_t flags = 0;
+    uint32_t left = 0, pos = *P;
     if (opts & FOLD_KEY) ctx->key = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        const AsnCmMemberDesc *m = &desc->members.cm[i];
-        if (m->attrs & ASN_MEM_OPTIONAL) {
-            uint32_t bit = asn_peek_flag(s, *P);
-            (*P)++;
+    const AsnCmMemberDesc *m = desc->members.cm, *end = m + count;
+    for (; m != end; m++) {
+        uint16_t attrs = m->attrs;
+        if (attrs & ASN_MEM_OPTIONAL) {
+            if (left == 0) {
+                /* a key walk has no preamble: its bits are read where they lie, one by one */
+                flags = asn_load_flags(s, pos);
+                left = (opts & FOLD_KEY) ? 1 : 57;
+            }
+            uint32_t bit = (uint32_t)(flags >> 63);
+            flags <<= 1;
+            left--;
+            pos++;
             if (!bit) {
                 mark_absent(m, v, r);
                 continue;
             }
-            if (m->attrs & ASN_MEM_BIT_OPT) {
+            if (attrs & ASN_MEM_BIT_OPT) {
                 asn_bitmap_set(v, *r, 1);
                 (*r)++;
             }
         }
-        if (dec_member(m, v, ctx)) return -1;
+        if (dec_member(m, v, ctx, depth)) {
+            *P = pos;
+            return -1;
+        }
         if (opts & FOLD_KEY) ctx->key = (uint16_t)(((ctx->key & 0xFFu) << 8) | v[m->offset]);
     }
+    *P = pos;
     return 0;
 }
 
@@ -110,15 +171,18 @@ static int skip_preamble(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uin
     return 0;
 }
 
+/* Moves past the room of the preamble, which enc_walk fills; 12 when it runs
+ * past the buffer. */
 static int reserve_preamble(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint32_t *P)
 {
     AsnBitStream *s = ctx->stream;
+    uint32_t n = desc->info.vstru.preambleBits;
     *P = s->bitPos;
-    if (put_zero_preamble(s, s->bitPos, desc->info.vstru.preambleBits)) {
+    if (n && !asn_fits(s, s->bitPos, n)) {
         asn_fail(desc, v, ctx, ASN_ERR_BUF_FULL);
         return -1;
     }
-    s->bitPos += desc->info.vstru.preambleBits;
+    s->bitPos += n;
     return 0;
 }
 
@@ -137,16 +201,19 @@ static int put_ext_bit(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint3
 
 void AsnPerEncodeSequenceBald(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    const AsnCmMemberDesc *m = desc->members.cm, *end = m + desc->memberCount;
     ctx->ret = 0;
-    for (uint32_t i = 0; i < desc->memberCount; i++)
-        if (enc_member(&desc->members.cm[i], value, ctx)) return;
+    for (; m != end; m++)
+        if (enc_member(m, value, ctx)) return;
 }
 
 void AsnPerDecodeSequenceBald(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    const AsnCmMemberDesc *m = desc->members.cm, *end = m + desc->memberCount;
+    uint16_t depth = asn_depth(ctx);
     ctx->ret = 0;
-    for (uint32_t i = 0; i < desc->memberCount; i++)
-        if (dec_member(&desc->members.cm[i], value, ctx)) return;
+    for (; m != end; m++)
+        if (dec_member(m, value, ctx, depth)) return;
 }
 
 void AsnPerEncodeSequenceKey(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
@@ -166,7 +233,7 @@ static void enc_preamble_seq(const AsnDescriptor *desc, void *value, AsnCtx *ctx
     uint32_t P;
     ctx->ret = 0;
     if (reserve_preamble(desc, value, ctx, &P)) return;
-    enc_walk(desc, value, ctx, count, &P, opts);
+    enc_walk(desc, value, ctx, count, &P, opts, desc->info.vstru.preambleBits);
 }
 
 static int dec_preamble_seq(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint32_t count, uint32_t *P,
@@ -227,7 +294,7 @@ void AsnPerEncodeSequenceDeadExt(const AsnDescriptor *desc, void *value, AsnCtx 
     uint32_t P;
     ctx->ret = 0;
     if (reserve_preamble(desc, value, ctx, &P)) return;
-    if (enc_walk(desc, value, ctx, desc->memberCount, &P, 0)) return;
+    if (enc_walk(desc, value, ctx, desc->memberCount, &P, 0, desc->info.vstru.preambleBits)) return;
     if (asn_put_flag(ctx->stream, P, 0)) asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
 }
 
@@ -253,7 +320,7 @@ void AsnPerEncodeSequenceDeadOpt(const AsnDescriptor *desc, void *value, AsnCtx 
     uint32_t P;
     ctx->ret = 0;
     if (desc->memberCount == 0 || reserve_preamble(desc, value, ctx, &P)) return;
-    if (enc_walk(desc, value, ctx, desc->memberCount - 1u, &P, 0)) return;
+    if (enc_walk(desc, value, ctx, desc->memberCount - 1u, &P, 0, desc->info.vstru.preambleBits)) return;
     if (asn_put_flag(ctx->stream, P, 0)) asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
 }
 
@@ -281,7 +348,7 @@ void AsnPerDecodeSequenceWithNoUsing(const AsnDescriptor *desc, void *value, Asn
     for (uint32_t i = 0; i < desc->memberCount; i++) {
         const AsnCmMemberDesc *m = &desc->members.cm[i];
         if (!(m->attrs & ASN_MEM_OPTIONAL)) {
-            if (dec_member(m, v, ctx)) return;
+            if (dec_member(m, v, ctx, asn_depth(ctx))) return;
             continue;
         }
         uint32_t bit = asn_peek_flag(s, P++);
@@ -313,7 +380,7 @@ void AsnPerDecodeSequenceWithNoUsing(const AsnDescriptor *desc, void *value, Asn
             continue;
         }
         if (m->attrs & ASN_MEM_BIT_OPT) asn_bitmap_set(v, r++, 1);
-        if (dec_member(m, v, ctx)) return;
+        if (dec_member(m, v, ctx, asn_depth(ctx))) return;
     }
 }
 
@@ -332,7 +399,7 @@ void AsnPerEncodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     ctx->ret = 0;
     if (put_ext_bit(desc, value, ctx, last > 0)) return;
     if (reserve_preamble(desc, value, ctx, &P)) return;
-    if (enc_walk(desc, v, ctx, root, &P, 0)) return;
+    if (enc_walk(desc, v, ctx, root, &P, 0, desc->info.vstru.preambleBits)) return;
     if (last == 0) return;
     if (last - 1u > 63u) {
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
@@ -400,7 +467,7 @@ void AsnPerDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
             }
             uint32_t start = s->bitPos;
             if (m) {
-                if (dec_member(m, v, ctx)) return;
+                if (dec_member(m, v, ctx, asn_depth(ctx))) return;
                 if ((uint64_t)s->bitPos > (uint64_t)start + 8u * (uint64_t)len) {
                     asn_fail(m->desc, v + m->offset, ctx, ASN_ERR_BUF_END);
                     return;

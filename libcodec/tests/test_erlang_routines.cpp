@@ -60,6 +60,19 @@ const ErlRow kRows[] = {
     { "cmchoice", K_CMCHOICE, "CHOICE { a INTEGER (0..255), b BOOLEAN }", "{b, true}", 3, [](uint8_t *b) { b[0] = 2, b[1] = 1; } },
 };
 
+// Erlang lines that encode VALUE as type T in both alignments and print the
+// hex under the keys OrvA<key> and OrvU<key>.
+std::string EncodeBothLines(const std::string &t, const std::string &value, const std::string &key)
+{
+    std::string body;
+    for (const char *mod : { "OrvA", "OrvU" }) {
+        std::string k = mod + key;
+        body += "  {ok, E" + k + "} = '" + mod + "':encode('" + t + "', " + value + "),\n";
+        body += "  io:format(\"" + k + " ~s~n\", [H(E" + k + ")]),\n";
+    }
+    return body;
+}
+
 }  // namespace
 
 TEST(ErlangCrossCheck, PerRoutines)
@@ -169,11 +182,7 @@ TEST(ErlangCrossCheck, StringsLongerThanTheirCValueFail)
     for (size_t i = 0; i < std::size(rows); i++) {
         std::string t = "T" + std::to_string(i);
         types += t + " ::= " + rows[i].asn1 + "\n";
-        for (const char *mod : { "OrvA", "OrvU" }) {
-            std::string k = std::string(mod) + std::to_string(i);
-            body += "  {ok, E" + k + "} = '" + mod + "':encode('" + t + "', " + rows[i].value + "),\n";
-            body += "  io:format(\"" + k + " ~s~n\", [H(E" + k + ")]),\n";
-        }
+        body += EncodeBothLines(t, rows[i].value, std::to_string(i));
     }
     ErlangRun erl;
     auto out = erl.run(types, body);
@@ -187,6 +196,93 @@ TEST(ErlangCrossCheck, StringsLongerThanTheirCValueFail)
             EXPECT_EQ(c.dec(&g_HtKDescriptors[rows[i].kind], theirs, value, aligned), rows[i].code);
             // What decodes encodes to Erlang's bytes again.
             if (rows[i].code == 0) EXPECT_EQ(c.enc(&g_HtKDescriptors[rows[i].kind], value, aligned), theirs);
+        }
+    }
+}
+
+TEST(ErlangCrossCheck, PreamblesOfManyOptionalMembers)
+{
+    // SEQUENCEs of BOOLEANs, most of them OPTIONAL, with presence bits around
+    // the 32 bits the encoder writes at once and the 57 the decoder reads at
+    // once, with and without an extension marker, against Erlang both ways.
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    struct Row {
+        uint32_t members;
+        uint32_t pattern;  // which optional members are present
+        bool ext;
+    };
+    const Row rows[] = { { 1, 1, false },  { 3, 2, true },   { 33, 0, false }, { 35, 1, false }, { 36, 3, true },
+                         { 37, 2, false }, { 64, 1, false }, { 66, 2, true },  { 70, 3, false }, { 80, 0, true } };
+    constexpr uint32_t kMax = 80, kFlags = (kMax + 7) / 8;
+    struct Value {
+        uint8_t optionFlags[kFlags];
+        uint8_t b[kMax];
+    };
+    auto optional = [](uint32_t i) { return i % 11 != 5; };  // every eleventh member is mandatory
+    auto present = [](uint32_t k, uint32_t pattern) {
+        return pattern == 0 ? true : pattern == 1 ? k % 2 == 0 : pattern == 2 ? k % 3 == 1 : false;
+    };
+    std::vector<std::vector<AsnCmMemberDesc>> members(std::size(rows));
+    std::vector<AsnDescriptor> descs(std::size(rows));
+    std::vector<Value> values(std::size(rows));
+    std::string types, body;
+    for (size_t r = 0; r < std::size(rows); r++) {
+        const Row &row = rows[r];
+        std::string t = "T" + std::to_string(r), erl = "{'" + t + "'";
+        types += t + " ::= SEQUENCE {";
+        Value &v = values[r];
+        memset(&v, 0, sizeof v);
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < row.members; i++) {
+            AsnCmMemberDesc m{};
+            m.desc = &g_HtKDescriptors[K_BOOL];
+            m.offset = offsetof(Value, b) + i;
+            v.b[i] = (uint8_t)((i * 5 + r) % 2);
+            types += std::string(i ? "," : "") + " m" + std::to_string(i) + " BOOLEAN";
+            bool here = true;
+            if (optional(i)) {
+                m.attrs = ASN_MEM_OPTIONAL | ASN_MEM_BIT_OPT;
+                m.pridx = (uint16_t)k;
+                types += " OPTIONAL";
+                here = present(k, row.pattern);
+                if (here) v.optionFlags[k / 8] |= (uint8_t)(1u << (k % 8));
+                k++;
+            }
+            erl += here ? (v.b[i] ? ", true" : ", false") : ", asn1_NOVALUE";
+            members[r].push_back(m);
+        }
+        types += row.ext ? ", ... }\n" : " }\n";
+        erl += "}";
+        AsnDescriptor &d = descs[r];
+        d = g_HtKDescriptors[row.ext ? K_SEQNOTEXTYET : K_SEQNOEXT];
+        d.memberCount = (uint16_t)row.members;
+        d.info.vstru.preambleBits = (uint8_t)k;
+        d.csize = sizeof(Value);
+        d.members.cm = members[r].data();
+        body += EncodeBothLines(t, erl, std::to_string(r));
+    }
+    ErlangRun erl;
+    auto out = erl.run(types, body);
+    Codec c;
+    for (size_t r = 0; r < std::size(rows); r++) {
+        for (uint8_t aligned : { 1, 0 }) {
+            SCOPED_TRACE(testing::Message() << rows[r].members << " members, pattern " << rows[r].pattern
+                                            << (rows[r].ext ? ", extensible" : "") << (aligned ? " APER" : " UPER"));
+            const std::string theirs = out[(aligned ? "OrvA" : "OrvU") + std::to_string(r)];
+            ASSERT_FALSE(theirs.empty());
+            EXPECT_EQ(c.enc(&descs[r], &values[r], aligned, 512), theirs);
+            Value back;
+            memset(&back, 0xA5, sizeof back);
+            ASSERT_EQ(c.dec(&descs[r], theirs, &back, aligned), 0u);
+            for (uint32_t i = 0, k = 0; i < rows[r].members; i++) {
+                bool here = true;
+                if (optional(i)) {
+                    here = (back.optionFlags[k / 8] >> (k % 8)) & 1u;
+                    EXPECT_EQ(here, ((values[r].optionFlags[k / 8] >> (k % 8)) & 1u) != 0) << "member " << i;
+                    k++;
+                }
+                if (here) EXPECT_EQ(back.b[i], values[r].b[i]) << "member " << i;
+            }
         }
     }
 }
