@@ -1,8 +1,9 @@
 /*
  * libFuzzer entry: arbitrary bytes through the length, open-type and engine
  * decode paths, through every decoder of the hand tables, PER and BER (a
- * first octet of 0x80 to 0xBF), and through the TLV decoders (a first octet of
- * 0xC0 or more). The input is copied into a buffer of its own size, so any
+ * first octet of 0x80 to 0xBF), through the TLV decoders (a first octet of
+ * 0xC0 to 0xEF) and through the expression evaluator with expressions of the
+ * input's own (0xF0 or more). The input is copied into a buffer of its own size, so any
  * read or write past it is caught by AddressSanitizer.
  */
 #include <stdlib.h>
@@ -88,6 +89,11 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t v32;
     uint8_t flags = 0, clear = 1;
     g_ctx->clearUnknown = &clear;
+    if (mode >= 0xF0u) {
+        fuzz_expr(g_ctx, options, sel, buf, size);
+        free(buf);
+        return 0;
+    }
     if (mode >= 0xC0u) {
         fuzz_tlv_decode(g_ctx, options, sel, &s);
         free(buf);
