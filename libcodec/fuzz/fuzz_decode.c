@@ -106,9 +106,12 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     switch (mode % 8u) {
     case 0: {
+        /* fragments joined in place are given back exactly as they came */
         uint32_t lenPos = s.bitPos, len;
-        if (AsnPerGetOtLength(&s, aligned, &len) == 0 && aligned && len >= 16384)
+        if (AsnPerGetOtLength(&s, aligned, &len) == 0 && aligned && len >= 16384) {
             AsnPerFixAperOtLength(buf, lenPos, s.bitPos, len);
+            if (memcmp(buf, data, size) != 0) abort();
+        }
         break;
     }
     case 1:
