@@ -12,6 +12,7 @@
 #include "asn_per_dec.h"
 #include "ber_tables.h"
 #include "hand_tables.h"
+#include "fuzz_input.h"
 #include "fuzz_tlv.h"
 
 static void *fz_malloc(size_t n) { return malloc(n); }
@@ -78,13 +79,10 @@ static void setup(void)
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (g_ctx == NULL) setup();
-    if (size < 3) return 0;
-    uint8_t mode = data[0], aligned = data[1] & 1u, options = data[1], sel = data[2];
-    size -= 3;
-    data += 3;
-    uint8_t *buf = (uint8_t *)malloc(size ? size : 1);
+    uint8_t *buf = fuzz_body(data, size, &size);
     if (buf == NULL) return 0;
-    if (size) memcpy(buf, data, size);
+    uint8_t mode = data[0], aligned = data[1] & 1u, options = data[1], sel = data[2];
+    data += 3;
     AsnBitStream s = { (uint32_t)size, buf, 0 };
     uint32_t v32;
     uint8_t flags = 0, clear = 1;

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "asn_codec_api.h"
+#include "fuzz_input.h"
 #include "interop_session.h"
 
 extern AsnDescriptor g_s1ap_14_4_0Descriptors[1209];
@@ -76,14 +77,10 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         g_ctx = InteropCreate(&g_interopS1ap);
         if (g_ctx == NULL) abort();
     }
-    if (size < 3) return 0;
+    uint8_t *buf = fuzz_body(data, size, &size);
+    if (buf == NULL) return 0;
     uint8_t mode = data[0];
     uint16_t sel = (uint16_t)(data[1] << 8 | data[2]);
-    size -= 3;
-    data += 3;
-    uint8_t *buf = (uint8_t *)malloc(size ? size : 1);
-    if (buf == NULL) return 0;
-    if (size) memcpy(buf, data, size);
     AsnBitStream s = { (uint32_t)size, buf, 0 };
     uint8_t clear = mode & 0x10u ? 1u : 0u;
     g_ctx->clearUnknown = &clear;
