@@ -1,8 +1,9 @@
 /*
  * libFuzzer entry: arbitrary bytes through the length, open-type and engine
  * decode paths, through every decoder of the hand tables, PER and BER (a
- * first octet of 0x80 to 0xBF), and through the TLV decoders (a first octet of
- * 0xC0 or more). The input is copied into a buffer of its own size, so any
+ * first octet of 0x80 to 0xBF), through the TLV decoders (a first octet of
+ * 0xC0 to 0xEF) and through the expression evaluator with expressions of the
+ * input's own (0xF0 or more). The input is copied into a buffer of its own size, so any
  * read or write past it is caught by AddressSanitizer.
  */
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include "asn_per_dec.h"
 #include "ber_tables.h"
 #include "hand_tables.h"
+#include "fuzz_input.h"
 #include "fuzz_tlv.h"
 
 static void *fz_malloc(size_t n) { return malloc(n); }
@@ -77,17 +79,19 @@ static void setup(void)
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (g_ctx == NULL) setup();
-    if (size < 3) return 0;
-    uint8_t mode = data[0], aligned = data[1] & 1u, options = data[1], sel = data[2];
-    size -= 3;
-    data += 3;
-    uint8_t *buf = (uint8_t *)malloc(size ? size : 1);
+    uint8_t *buf = fuzz_body(data, size, &size);
     if (buf == NULL) return 0;
-    if (size) memcpy(buf, data, size);
+    uint8_t mode = data[0], aligned = data[1] & 1u, options = data[1], sel = data[2];
+    data += 3;
     AsnBitStream s = { (uint32_t)size, buf, 0 };
     uint32_t v32;
     uint8_t flags = 0, clear = 1;
     g_ctx->clearUnknown = &clear;
+    if (mode >= 0xF0u) {
+        fuzz_expr(g_ctx, options, sel, buf, size);
+        free(buf);
+        return 0;
+    }
     if (mode >= 0xC0u) {
         fuzz_tlv_decode(g_ctx, options, sel, &s);
         free(buf);
@@ -100,9 +104,12 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     switch (mode % 8u) {
     case 0: {
+        /* fragments joined in place are given back exactly as they came */
         uint32_t lenPos = s.bitPos, len;
-        if (AsnPerGetOtLength(&s, aligned, &len) == 0 && aligned && len >= 16384)
+        if (AsnPerGetOtLength(&s, aligned, &len) == 0 && aligned && len >= 16384) {
             AsnPerFixAperOtLength(buf, lenPos, s.bitPos, len);
+            if (memcmp(buf, data, size) != 0) abort();
+        }
         break;
     }
     case 1:

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "asn_codec_types.h"
+#include "asn_expr.h"
 #include "asn_tlv_dec.h"
 #include "asn_tlv_enc.h"
 #include "fuzz_tlv.h"
@@ -168,4 +169,45 @@ void fuzz_tlv_decode(AsnCtx *ctx, uint8_t options, uint8_t sel, AsnBitStream *s)
     ctx->tlvOptions = 0;
     ctx->lenOwner = NULL;
     free(value);
+}
+
+/*
+ * An expression of the input's own: five octets per element, the first
+ * giving the kind (0 variable, 1 value, 2 operator, 3 an element of no
+ * known kind) and the next four the variable number, the value or the
+ * operator's text. The variables, up to four, start from the options and
+ * selector octets; the evaluation must leave those beyond the context's
+ * count untouched.
+ */
+void fuzz_expr(AsnCtx *ctx, uint8_t options, uint8_t sel, const uint8_t *data, size_t size)
+{
+    enum { VARS = 4 };
+    uint32_t count = (uint32_t)(size / 5u);
+    AsnExprDescriptor *expr = (AsnExprDescriptor *)calloc(count ? count : 1, sizeof *expr);
+    if (expr == NULL) return;
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t *e = data + 5u * i;
+        uint32_t word = (uint32_t)e[1] << 24 | (uint32_t)e[2] << 16 | (uint32_t)e[3] << 8 | e[4];
+        expr[i].type = (uint8_t)(e[0] & 3u);
+        if (expr[i].type == CODEC_EXPR_ELEM_VARIABLE) expr[i].u.varId = (uint16_t)(word >> 16);
+        else if (expr[i].type == CODEC_EXPR_ELEM_VALUE) expr[i].u.value = word;
+        else memcpy(expr[i].u.op, e + 1, sizeof expr[i].u.op);
+    }
+    AsnExprVar vars[VARS], before[VARS];
+    for (uint32_t i = 0; i < VARS; i++) {
+        vars[i].value = (uint32_t)sel << (8u * i) | options;
+        vars[i].bitPos = (uint32_t)options >> i;
+    }
+    memcpy(before, vars, sizeof vars);
+    uint32_t result = 0;
+    ctx->vars = vars;
+    ctx->varCount = (options >> 4) % (VARS + 1u);
+    ctx->key = (uint16_t)(sel | options << 8);
+    (void)AsnExprEvaluate(expr, count, ctx, &result);
+    for (uint32_t i = ctx->varCount; i < VARS; i++)
+        if (memcmp(&vars[i], &before[i], sizeof vars[i]) != 0) abort();
+    ctx->vars = NULL;
+    ctx->varCount = 0;
+    ctx->key = 0;
+    free(expr);
 }

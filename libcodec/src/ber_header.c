@@ -24,7 +24,7 @@ static int ber_room(const AsnBitStream *s, uint32_t n)
 /* Reads an identifier from octet p on; *next is the octet after it. */
 static uint32_t read_id(const AsnBitStream *s, uint32_t p, AsnBerId *id, uint32_t *next)
 {
-    if (p >= s->size) return ASN_ERR_BER_END;
+    if (p >= asn_ber_end(s)) return ASN_ERR_BER_END;
     uint8_t o = s->buf[p++];
     id->tagClass = o & 0xC0u;
     id->constructed = (o & 0x20u) != 0;
@@ -34,7 +34,7 @@ static uint32_t read_id(const AsnBitStream *s, uint32_t p, AsnBerId *id, uint32_
         uint32_t groups = 0;
         uint8_t g;
         do {
-            if (p >= s->size) return ASN_ERR_BER_END;
+            if (p >= asn_ber_end(s)) return ASN_ERR_BER_END;
             g = s->buf[p++];
             if (++groups <= ASN_BER_MAX_TAG_GROUPS) n = (n << 7) | (g & 0x7Fu);
             else n = UINT64_MAX;  /* matches no tag number */

@@ -25,11 +25,19 @@ static inline uint32_t asn_ber_pos(const AsnBitStream *s)
     return s->bitPos >> 3;
 }
 
+/* The end of the octets a stream can reach: positions are bit numbers of 32
+ * bits, so a stream of 2^29 octets or more ends where asn_end_bits ends it,
+ * and no position can wrap around to the start of the buffer. */
+static inline uint32_t asn_ber_end(const AsnBitStream *s)
+{
+    return (uint32_t)(asn_end_bits(s) >> 3);
+}
+
 /* Octets of input (or room) left from the current position. */
 static inline uint32_t asn_ber_left(const AsnBitStream *s)
 {
-    uint32_t p = asn_ber_pos(s);
-    return p < s->size ? s->size - p : 0;
+    uint32_t p = asn_ber_pos(s), end = asn_ber_end(s);
+    return p < end ? end - p : 0;
 }
 
 static inline void asn_ber_seek(AsnBitStream *s, uint32_t octet)

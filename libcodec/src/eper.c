@@ -9,6 +9,13 @@ static uint64_t field_octet(const AsnBitStream *s)
     return ((uint64_t)s->bitPos + 7u) >> 3;
 }
 
+/* Whether a field of n octets from octet `at` lies in the stream, and the
+ * position after it is still a bit number of 32 bits. */
+static int field_fits(const AsnBitStream *s, uint64_t at, uint32_t n)
+{
+    return (at + n) * 8u <= asn_end_bits(s);
+}
+
 /*
  * Writes the field; `lb` is subtracted for the signed forms. The pad bits in
  * front of it are cleared, as the aligned PER writers clear theirs, so that
@@ -18,7 +25,7 @@ static void eper_encode(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
 {
     AsnBitStream *s = ctx->stream;
     uint64_t at = field_octet(s);
-    if (at + octets > s->size) {
+    if (!field_fits(s, at, octets)) {
         asn_fail(desc, value, ctx, ASN_ERR_BUF_FULL);
         return;
     }
@@ -35,7 +42,7 @@ static void eper_decode(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uin
 {
     AsnBitStream *s = ctx->stream;
     uint64_t at = field_octet(s);
-    if (at + octets > s->size) {
+    if (!field_fits(s, at, octets)) {
         asn_fail(desc, value, ctx, ASN_ERR_BUF_END);
         return;
     }

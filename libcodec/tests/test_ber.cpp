@@ -597,6 +597,38 @@ TEST(BerRoutines, MalformedInputFails)
     }
 }
 
+// Positions are bit numbers of 32 bits: a stream of 2^29 octets or more ends
+// at octet 2^29 - 1, so that no length or seek can wrap the position around
+// to the start of the buffer (which read as a success at octet 16 here).
+TEST(BerRoutines, StreamsEndWherePositionsEnd)
+{
+    HugeStream in(HugeStream::kReach + 17u);
+    ASSERT_NE(in.s.buf, nullptr);
+    const uint32_t len = in.s.size - 6u;  // an extensible SEQUENCE over the whole input
+    const uint8_t head[] = { 0x30, 0x84, uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len),
+                             0x80, 0x02, 0x01, 0x02, 0x81, 0x03, 0x00, 0xF1, 0x10 };
+    std::memcpy(in.s.buf, head, sizeof head);
+    Codec c;
+    Value v;
+    c.ctx->stream = &in.s;
+    c.ctx->ret = 0;
+    g_BtDescriptors[BT_ITEM].dec(&g_BtDescriptors[BT_ITEM], v.b, c.ctx);
+    EXPECT_EQ(c.ctx->ret, ASN_ERR_BER_END);
+    EXPECT_EQ(in.s.bitPos, 8u * 6u);
+
+    // the last octets a position reaches: NULL needs two from octet 2^29 - 2
+    in.s.bitPos = 8u * (HugeStream::kReach - 1u);
+    c.ctx->ret = 0;
+    g_BtDescriptors[BT_NULL].enc(&g_BtDescriptors[BT_NULL], v.b, c.ctx);
+    EXPECT_EQ(c.ctx->ret, ASN_ERR_BUF_FULL);
+    EXPECT_GE(in.s.bitPos, 8u * (HugeStream::kReach - 1u));
+    in.s.bitPos = 8u * (HugeStream::kReach - 2u);
+    c.ctx->ret = 0;
+    g_BtDescriptors[BT_NULL].enc(&g_BtDescriptors[BT_NULL], v.b, c.ctx);
+    EXPECT_EQ(c.ctx->ret, 0u);
+    EXPECT_EQ(in.s.bitPos, 8u * HugeStream::kReach);
+}
+
 TEST(BerRoutines, EncoderFailures)
 {
     Extra &x = extra();

@@ -128,6 +128,30 @@ TEST(Eper, FieldsPastTheEndFailInPlace)
     EXPECT_EQ(sv, 99);
 }
 
+// A field whose end lies beyond the last bit position of 32 bits fails in
+// place, as one past the end of the input does (the position wrapped to 0).
+TEST(Eper, FieldsBeyondTheLastPositionFail)
+{
+    HugeStream in(HugeStream::kReach + 1u);
+    ASSERT_NE(in.s.buf, nullptr);
+    Codec c;
+    AsnDescriptor u8 = eper_desc(kRows[0]), u16 = eper_desc(kRows[1]);
+    uint16_t v = 7;
+    c.ctx->stream = &in.s;
+    in.s.bitPos = 8u * (HugeStream::kReach - 1u);
+    c.ctx->ret = 0;
+    u16.dec(&u16, &v, c.ctx);
+    EXPECT_EQ(c.ctx->ret, ASN_ERR_BUF_END);
+    EXPECT_EQ(in.s.bitPos, 8u * (HugeStream::kReach - 1u));
+    c.ctx->ret = 0;
+    u16.enc(&u16, &v, c.ctx);
+    EXPECT_EQ(c.ctx->ret, ASN_ERR_BUF_FULL);
+    c.ctx->ret = 0;
+    u8.dec(&u8, &v, c.ctx);
+    EXPECT_EQ(c.ctx->ret, 0u);
+    EXPECT_EQ(in.s.bitPos, 8u * HugeStream::kReach);
+}
+
 TEST(Eper, ErlangAgreesWhereTheFieldIsAperToo)
 {
     if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";

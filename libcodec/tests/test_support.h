@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <sys/mman.h>
 
 #include "asn_codec_types.h"
 #include "asn_per_dec.h"
@@ -58,6 +59,26 @@ struct Stream {
     explicit Stream(size_t n, uint8_t fill = 0) : bytes(n, fill) { s.size = (uint32_t)n; s.buf = bytes.data(); s.bitPos = 0; }
     explicit Stream(const std::vector<uint8_t> &b) : bytes(b) { s.size = (uint32_t)bytes.size(); s.buf = bytes.data(); s.bitPos = 0; }
     std::string used() const { return hex(bytes.data(), (s.bitPos + 7) / 8); }
+};
+
+// A stream of 2^29 octets and more: the octets are reserved, not committed,
+// so only the pages a test touches take memory. Bit positions of 32 bits
+// reach octet 2^29 - 1 at most.
+struct HugeStream {
+    static constexpr uint32_t kReach = 0x1FFFFFFFu;
+    AsnBitStream s{};
+    explicit HugeStream(uint32_t n)
+    {
+        void *p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        s.buf = p == MAP_FAILED ? nullptr : static_cast<uint8_t *>(p);
+        s.size = s.buf ? n : 0;
+    }
+    ~HugeStream()
+    {
+        if (s.buf) munmap(s.buf, s.size);
+    }
+    HugeStream(const HugeStream &) = delete;
+    HugeStream &operator=(const HugeStream &) = delete;
 };
 
 }  // namespace orvane_test
