@@ -9,6 +9,7 @@
 #include "asn_codec_types.h"
 #include "asn_per_dec.h"
 #include "asn_per_enc.h"
+#include "hex.h"
 
 namespace orvane_test {
 
@@ -34,23 +35,8 @@ inline void install_hooks()
     AsnSystemImplement(&h);
 }
 
-inline std::string hex(const uint8_t *p, size_t n)
-{
-    static const char *d = "0123456789ABCDEF";
-    std::string s;
-    for (size_t i = 0; i < n; i++) {
-        s += d[p[i] >> 4];
-        s += d[p[i] & 15];
-    }
-    return s;
-}
-
-inline std::vector<uint8_t> unhex(const std::string &s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
-    return v;
-}
+using tessar_test::hex;
+using tessar_test::unhex;
 
 // A writable stream over a vector.
 struct Stream {

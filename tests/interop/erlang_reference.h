@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "test_env.h"
+#include "hex.h"
 
 namespace tessar_interop {
 
@@ -77,24 +78,8 @@ inline std::string erl_string(const std::string &s)
     return q + "\"";
 }
 
-// Octets as upper-case hexadecimal text, and back.
-inline std::string hex(const uint8_t *p, size_t n)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
-inline std::vector<uint8_t> unhex(const std::string &s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back((uint8_t)std::stoul(s.substr(i, 2), nullptr, 16));
-    return v;
-}
+using tessar_test::hex;
+using tessar_test::unhex;
 
 struct Answer {
     bool ok = false;
