@@ -49,30 +49,32 @@ static const char *result_name(uint32_t rc)
     }
 }
 
+/* Appends an IE field to the container and returns its value for filling. */
+static SetupRequest_protocolIEs_SEQUENCE_value *add_ie(SetupRequest_protocolIEs *ies, uint16_t id,
+                                                       Criticality criticality, uint32_t choice)
+{
+    SetupRequest_protocolIEs_SEQUENCE *ie = &ies->item[ies->cnt++];
+    ie->id = id;
+    ie->criticality = criticality;
+    ie->value.choice = choice;
+    return &ie->value;
+}
+
 static void fill_setup_request(SetupRequest *req)
 {
     SetupRequest_protocolIEs *ies = &req->protocolIEs;
-    SetupRequest_protocolIEs_SEQUENCE *ie = &ies->item[ies->cnt++];
-    ie->id = 10; /* id-NodeID */
-    ie->criticality = CRITICALITY_REJECT;
-    ie->value.choice = SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_NODEID;
-    ie->value.u.nodeID = 0x0ABCDEF;
+    add_ie(ies, 10, CRITICALITY_REJECT, SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_NODEID)->u.nodeID = 0x0ABCDEF;
 
-    ie = &ies->item[ies->cnt++];
-    ie->id = 11; /* id-NodeName */
-    ie->criticality = CRITICALITY_IGNORE;
-    ie->value.choice = SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_NODENAME;
     static const char name[] = "demo-node-1";
-    ie->value.u.nodeName.len = (uint16_t)(sizeof name - 1);
-    memcpy(ie->value.u.nodeName.item, name, sizeof name - 1);
+    SetupRequest_protocolIEs_SEQUENCE_value *v =
+        add_ie(ies, 11, CRITICALITY_IGNORE, SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_NODENAME);
+    v->u.nodeName.len = (uint16_t)(sizeof name - 1);
+    memcpy(v->u.nodeName.item, name, sizeof name - 1);
 
-    ie = &ies->item[ies->cnt++];
-    ie->id = 12; /* id-CellList */
-    ie->criticality = CRITICALITY_REJECT;
-    ie->value.choice = SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_CELLLIST;
-    ie->value.u.cellList.cnt = 1;
-    ie->value.u.cellList.item[0].cellIdentity = 0x00010203;
-    ie->value.u.cellList.item[0].tac = 100;
+    v = add_ie(ies, 12, CRITICALITY_REJECT, SETUPREQUEST_PROTOCOLIES_SEQUENCE_VALUE_CELLLIST);
+    v->u.cellList.cnt = 1;
+    v->u.cellList.item[0].cellIdentity = 0x00010203;
+    v->u.cellList.item[0].tac = 100;
 }
 
 /* Decodes one message and prints what the decode reports. The value is
