@@ -2,8 +2,9 @@
  * The program of libcodec/docs/usage.md: a user of the tables that
  * `tessar-cli cc -m full` generates from examples/demo.asn. It sets up
  * liborvane, registers the protocol's messages, encodes a SetupRequest,
- * decodes it back, then decodes a truncated copy and a copy carrying an IE
- * the tables do not know, and shows what each decode reports.
+ * decodes it back, then decodes a truncated copy, a copy carrying an IE the
+ * tables do not know and a message with an extension value they do not know,
+ * and shows what each decode reports.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -85,11 +86,17 @@ static uint32_t decode_and_report(AsnCtx *ctx, const char *what, uint8_t *octets
     uint16_t msgIndex = 0;
     void *value = NULL;
     uint32_t valueSize = 0;
+    ctx->flags = 0; /* the library sets bit 0 but never clears it */
     uint32_t rc = CodecPerDecode(ctx, DEMO_AP, &msgIndex, &value, &valueSize, &in);
     printf("%s: result %u (%s), ret %u, level %u, flags %u", what, (unsigned)rc, result_name(rc),
            (unsigned)ctx->ret, (unsigned)ctx->diag.level, (unsigned)(ctx->flags & 1u));
     if ((rc == ASN_OK || rc == ASN_ERR_FAIL) && msgIndex == MSG_SETUP_REQUEST && value != NULL)
         printf(", %u IEs", (unsigned)((const SetupRequest *)value)->protocolIEs.cnt);
+    if (rc == ASN_OK && msgIndex == MSG_SETUP_FAILURE && value != NULL) {
+        const SetupFailure_protocolIEs *ies = &((const SetupFailure *)value)->protocolIEs;
+        if (ies->cnt > 0 && ies->item[0].value.u.cause.choice == CAUSE_RADIONETWORK)
+            printf(", cause radioNetwork %u", (unsigned)ies->item[0].value.u.cause.u.radioNetwork);
+    }
     printf("\n");
     for (uint16_t i = 0; i < ctx->diag.ieCount; i++)
         printf("  finding: IE %u criticality %u%s\n", (unsigned)ctx->diag.ies[i].ieId,
@@ -161,6 +168,15 @@ int main(void)
         }
     }
     failed |= decode_and_report(ctx, "unknown IE", octets, size) != ASN_ERR_FAIL;
+
+    /* 7. An extension the tables do not know: a SetupFailure (procedure 1,
+     * unsuccessful outcome) whose Cause IE (id 13) carries the first
+     * radioNetwork value added after the extension marker, as a later release
+     * of the protocol sends it. In aligned PER: envelope 40 01 40 09, the
+     * container 00 00 01, the IE 00 0d 40 02, and 10 00 for the CHOICE index
+     * 0 with the ENUMERATED's extension bit and extension index 0. */
+    uint8_t newer[] = { 0x40, 0x01, 0x40, 0x09, 0x00, 0x00, 0x01, 0x00, 0x0d, 0x40, 0x02, 0x10, 0x00 };
+    failed |= decode_and_report(ctx, "unknown extension", newer, sizeof newer) != ASN_OK;
 
     CodecDestroy(ctx);
     return failed;

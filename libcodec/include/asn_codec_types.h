@@ -208,11 +208,7 @@ extern "C" {
 #define ASN_BITMAP_ORDER(...) ASN_BIT_FIELDS_(__VA_ARGS__)
 #endif
 
-/* One ASN.1 type of the generated tables: layout of its C value (csize), constraint, members and
- * routines. The tables own it. */
 struct AsnDescriptor;
-/* Per-caller codec context (CodecCreate): stream, result, diagnosis, flags, pool and protocols of
- * the running call; one thread at a time. */
 struct AsnCtx;
 typedef struct AsnDescriptor AsnDescriptor;
 typedef struct AsnCtx AsnCtx;
@@ -348,6 +344,8 @@ typedef union AsnDescMembers {
     AsnBerMemberDesc *ber;
 } AsnDescMembers;
 
+/* One ASN.1 type of the generated tables: layout of its C value (csize), constraint, members and
+ * routines. The tables own it. */
 struct AsnDescriptor {
     uint16_t id;
     uint16_t attrs;
@@ -553,9 +551,12 @@ typedef struct CodecCreateParam {
  * the allocator's owner. */
 typedef void *(*AsnListAllocFn)(AsnBufferPool *pool, uint32_t size);
 
+/* Per-caller codec context (CodecCreate): stream, result, diagnosis, flags, pool and protocols of
+ * the running call; one thread at a time. */
 struct AsnCtx {
     AsnBitStream *stream;
     uint32_t scratch;
+    /* result code of the last routine; an engine call returns it */
     uint32_t ret;
     uint16_t key;
     uint8_t aligned;
@@ -563,6 +564,7 @@ struct AsnCtx {
     uint16_t msgIndex;
     AsnListLink overflowList;
     AsnBufferPool *pool;
+    /* set by the application: where list items beyond the C array go (null: dropped) */
     AsnListAllocFn listAlloc;
     uint8_t reserved[8];
     const AsnDescriptor *lenOwner;
@@ -572,9 +574,12 @@ struct AsnCtx {
     uint32_t varCount;
     void *vars;
     uint16_t *wpCache;
+    /* bit 0: the decode dropped content the value has no place for; never cleared by the library */
     uint8_t flags;
     uint8_t procedure[16];
+    /* findings of the last whole-message decode */
     AsnDiagInfo diag;
+    /* set by the application: non-zero byte = blank skipped unknown octets with 0x7E (aligned PER) */
     uint8_t *clearUnknown;
     CodecProtocol *protocols;
     CodecIgnoreIeList *ignoreIe;

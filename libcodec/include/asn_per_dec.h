@@ -20,8 +20,8 @@ extern "C" {
 void AsnPerDecodeSequenceDeadExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 /* Decodes a SEQUENCE without its last optional member, which sets flags bit 0 when present. */
 void AsnPerDecodeSequenceDeadOpt(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
-/* Decodes a SEQUENCE and drops the members the tables mark unused (flags bit 0); result in
- * ctx->ret. */
+/* Decodes a SEQUENCE; unused members are decoded into scratch and dropped, a present dead
+ * optional member is left unread with flags bit 0; result in ctx->ret. */
 void AsnPerDecodeSequenceWithNoUsing(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 /* Decodes a SEQUENCE OF into a pool block linked on ctx->overflowList (freed by
  * CodecPerFreeDecode); result in ctx->ret. */
