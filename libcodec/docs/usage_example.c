@@ -61,6 +61,12 @@ static SetupRequest_protocolIEs_SEQUENCE_value *add_ie(SetupRequest_protocolIEs 
     return &ie->value;
 }
 
+/* The container's array size comes from the limits file, if any: make sure
+ * the three IEs below fit whatever it says. */
+_Static_assert(sizeof(((SetupRequest *)0)->protocolIEs.item) /
+                       sizeof(((SetupRequest *)0)->protocolIEs.item[0]) >= 3,
+               "the limits file leaves no room for the three IEs of the example");
+
 static void fill_setup_request(SetupRequest *req)
 {
     SetupRequest_protocolIEs *ies = &req->protocolIEs;
