@@ -414,7 +414,7 @@ typedef struct CodecPoolClass {
     uint32_t count;
 } CodecPoolClass;
 
-/* Links of a circular list. */
+/* Next and previous pointers of a circular list (pool overflow records, ctx->overflowList). */
 typedef struct AsnListLink {
     struct AsnListLink *next;
     struct AsnListLink *prev;
