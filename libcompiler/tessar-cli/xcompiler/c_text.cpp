@@ -72,7 +72,24 @@ std::string c_identifier(std::string_view text) {
         while (n < len && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
         i += n;
     }
+    if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
     return out;
+}
+
+std::string guard_macro(std::string_view file_name) {
+    std::string out = c_identifier(file_name);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool is_c_identifier(std::string_view text) {
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+    for (char c : text) {
+        if (!is_ident_char(static_cast<unsigned char>(c))) return false;
+    }
+    return not_a_keyword(std::string(text)) == text;
 }
 
 bool is_byte_escape(std::string_view piece) {

@@ -175,6 +175,7 @@ Value spec_context(const Specifications& spec, const std::string& fname) {
     o.set("packnum", Value(static_cast<unsigned>(spec.packnum)));
     o.set("err_limit_redefined", spec.err_limit_redefined);
     o.set("fname", fname);
+    o.set("fguard", cc::guard_macro(fname));
     return o;
 }
 
