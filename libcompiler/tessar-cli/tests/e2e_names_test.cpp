@@ -143,13 +143,13 @@ TEST(NamesEndToEnd, AwkwardStemsAndNamesCompileInEveryBackEnd) {
     const Row rows[] = {
         {"cc", {"-m", "aper", "cc", "-m", "full", "--values", "--testcases"}, false, cc_files},
         {"cc in BER", {"-m", "ber", "cc", "-m", "full", "--values", "--testcases"}, false, cc_files},
-        {"cc --extension rust",
-         {"-m", "aper", "cc", "-m", "full", "--values", "--testcases", "-e", "rust"},
+        {"cc --extension rust --prefix",
+         {"-m", "aper", "cc", "-m", "full", "--values", "--testcases", "-e", "rust", "-p", "Ng5"},
          false,
          rust_files},
-        {"cc --extension rust --enum-as-uint u8 --prefix",
-         {"-m", "aper", "cc", "-m", "full", "--values", "--testcases", "-e", "rust", "--enum-as-uint", "u8", "-p",
-          "Ng5"},
+        // Without a prefix: the item unknown is displayed Unknown.
+        {"cc --extension rust --enum-as-uint u8",
+         {"-m", "aper", "cc", "-m", "full", "--values", "--testcases", "-e", "rust", "--enum-as-uint", "u8"},
          false,
          rust_files},
         {"ccjaq std", {"-m", "aper", "ccjaq", "-l", "limits.json"}, false, jaq_files},
