@@ -52,7 +52,7 @@ std::string not_a_keyword(std::string name) {
     return name;
 }
 
-std::string c_identifier(std::string_view text) {
+std::string identifier_tail(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -72,6 +72,11 @@ std::string c_identifier(std::string_view text) {
         while (n < len && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
         i += n;
     }
+    return out;
+}
+
+std::string c_identifier(std::string_view text) {
+    std::string out = identifier_tail(text);
     if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
     return out;
 }

@@ -16,6 +16,12 @@ namespace tessar_cli::cc {
 // "3gpp s1ap" gives "_3gpp_s1ap". Names made from file stems go through it.
 std::string c_identifier(std::string_view text);
 
+// `text` made fit to follow a prefix inside an identifier: as c_identifier,
+// but a leading digit stays ("3gpp s1ap" gives "3gpp_s1ap"). The export
+// name as the renderer's namespace, which the tables and macros always
+// write after a prefix (g_3gpp_s1apDescriptors, CODEC_NUM_3GPP_S1AP).
+std::string identifier_tail(std::string_view text);
+
 // The include-guard macro of a generated header: the file name made an
 // identifier, upper-cased ("my mod.h" gives "MY_MOD_H", "3gpp.h" "_3GPP_H").
 std::string guard_macro(std::string_view file_name);

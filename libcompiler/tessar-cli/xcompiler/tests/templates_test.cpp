@@ -286,6 +286,7 @@ TEST(CText, LiteralPiecesAndIdentifiers) {
         {"3gpp__s1ap", "_3gpp__s1ap"}, {"a+b", "a_b"}, {"-1", "_1"}, {"", "_"},
     };
     for (const auto& [in, out] : stems) EXPECT_EQ(c_identifier(in), out) << in;
+    EXPECT_EQ(identifier_tail("3gpp s1ap"), "3gpp_s1ap");
     // Include guards: "my mod.h" gives MY_MOD_H, not "MY MOD_H".
     EXPECT_EQ(guard_macro("codec_interfaces.h"), "CODEC_INTERFACES_H");
     EXPECT_EQ(guard_macro("my mod.h"), "MY_MOD_H");
