@@ -11,6 +11,20 @@
 
 namespace tessar_cli::cc {
 
+namespace {
+
+// A decimal array size such as "16": it stands in the C code as well as a
+// macro does, and limits files may give a number directly.
+bool is_decimal_size(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text[0] == '0') return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 LimitsParse parse_limits(std::string_view text) {
     LimitsParse out;
     const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
@@ -36,9 +50,9 @@ LimitsParse parse_limits(std::string_view text) {
             out.error = "limits file: the name \"" + key + "\" is not a text";
             return out;
         }
-        // The macro sizes the arrays: a text that is no identifier would be
-        // pasted into the C code.
-        if (!is_c_identifier(value.get<std::string>())) {
+        // The text sizes the arrays: anything but a macro name or a number
+        // would be pasted into the C code.
+        if (!is_c_identifier(value.get<std::string>()) && !is_decimal_size(value.get<std::string>())) {
             out.error = "limits file: the macro of \"" + key + "\" is no C identifier: " +
                         tessar_log::debug_text(value.get<std::string>());
             return out;

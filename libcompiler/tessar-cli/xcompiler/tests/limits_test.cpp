@@ -21,6 +21,9 @@ TEST(LimitsFile, NamesAndIncludes) {
     EXPECT_EQ(r.limits.names.at("E-RAB-List"), "MAX_RABS");
     EXPECT_EQ(r.limits.includes, (std::vector<std::string>{"limits.h", "more/x.h"}));
 
+    // A plain decimal size is taken as it is.
+    EXPECT_EQ(parse_limits(R"({"names": {"Items": "16"}})").limits.names.at("Items"), "16");
+
     const auto bare = parse_limits(R"({"names": {}})");
     EXPECT_EQ(bare.error, "");
     EXPECT_TRUE(bare.limits.includes.empty());
@@ -37,7 +40,8 @@ TEST(LimitsFile, BadTextsAreRefused) {
         R"({"names": {}, "includes": "a.h"})",     // includes not an array
         R"({"names": {}, "includes": ["a.h", 1]})",  // an include that is no text
         R"({"names": {"A": "M 8; int x"}})",       // a macro that is no identifier
-        R"({"names": {"A": "8"}})",                // nor is a number
+        R"({"names": {"A": "8M"}})",               // nor a number with more after it
+        R"({"names": {"A": "010"}})",              // nor an octal-looking number
         R"({"names": {"A": "int"}})",              // nor a keyword
     };
     for (const char* text : bad) EXPECT_NE(parse_limits(text).error, "") << text;
