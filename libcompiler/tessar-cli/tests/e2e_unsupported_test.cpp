@@ -4,7 +4,6 @@
 // README's list must name the same lines.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "process.h"
+#include "tessar/parser.h"
 
 namespace {
 
@@ -92,22 +92,6 @@ std::set<std::string> readme_lines() {
     return lines;
 }
 
-// Row and column as the parse error counts them: LF starts a row; every
-// other character counts once.
-std::pair<std::size_t, std::size_t> row_col(const std::string& text, std::size_t pos) {
-    std::size_t row = 1, col = 0;
-    for (std::size_t i = 0; i < pos; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++row;
-            col = 0;
-        } else if ((c & 0xC0) != 0x80) {
-            ++col;
-        }
-    }
-    return {row, col};
-}
-
 TEST(UnsupportedEndToEnd, TheReadmeListsWhatTheTableChecks) {
     std::set<std::string> rows;
     for (const Row& r : kRows) rows.insert(r.line);
@@ -141,8 +125,8 @@ TEST(UnsupportedEndToEnd, EachConstructIsRefusedWhereItStands) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"re("row\[(\d+)\], col\[(\d+)\]")re"))) << run.out;
         const std::size_t row = std::stoul(m[1]), col = std::stoul(m[2]);
-        const auto [first_row, first_col] = row_col(text, from);
-        const auto [last_row, last_col] = row_col(text, to - 1);
+        const auto [first_row, first_col] = tessar::parser::row_col(text, from);
+        const auto [last_row, last_col] = tessar::parser::row_col(text, to - 1);
         EXPECT_EQ(row, first_row);
         EXPECT_EQ(first_row, last_row);
         EXPECT_GE(col, first_col);
