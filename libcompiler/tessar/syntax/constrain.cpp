@@ -76,7 +76,7 @@ std::optional<BoundPair> parse_element(const Token& token) {
     case Rule::InnerTypeConstraints: {
         // WITH COMPONENTS: the first range of the last named constraint that
         // has a value constraint. A presence word alone ("a ABSENT") gives
-        // no range, and a specification of presence words only gives none.
+        // no range, and presence words alone give none.
         const Token* multi = kid_with(*e, Rule::MultipleTypeConstraints);
         const Token* spec = multi ? kid(*multi, 0) : nullptr;
         const Token* tcs = spec ? kid_with(*spec, Rule::TypeConstraints) : nullptr;
