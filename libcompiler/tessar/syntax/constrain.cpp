@@ -75,8 +75,8 @@ std::optional<BoundPair> parse_element(const Token& token) {
         return std::nullopt;
     case Rule::InnerTypeConstraints: {
         // WITH COMPONENTS: the first range of the last named constraint that
-        // has a value constraint. A presence word alone ("a ABSENT") gives
-        // no range, and presence words alone give none.
+        // has a value constraint. One with a presence word only ("a ABSENT")
+        // contributes nothing; when all are like that, there is no range.
         const Token* multi = kid_with(*e, Rule::MultipleTypeConstraints);
         const Token* spec = multi ? kid(*multi, 0) : nullptr;
         const Token* tcs = spec ? kid_with(*spec, Rule::TypeConstraints) : nullptr;
