@@ -61,22 +61,23 @@ TEST(Grammar, TableShape) {
 
 // The node totals of the table, and those of the original listing: the three
 // rules changed for X.680 constraints add 7 nodes, the constrained object
-// setting 5 more, and nothing else.
+// setting 5 more, the presence words of a named constraint 11 more, and
+// nothing else.
 TEST(Grammar, NodeTotals) {
     const peg::Grammar g = parser::build_grammar();
     Totals t = totals(g);
-    EXPECT_EQ(t.nodes(), 967);
-    EXPECT_EQ(t.kinds[Seq], 167);
-    EXPECT_EQ(t.kinds[Alt], 67);
-    EXPECT_EQ(t.kinds[Term], 23);
+    EXPECT_EQ(t.nodes(), 978);
+    EXPECT_EQ(t.kinds[Seq], 168);
+    EXPECT_EQ(t.kinds[Alt], 70);
+    EXPECT_EQ(t.kinds[Term], 24);
     EXPECT_EQ(t.kinds[Broken], 0);
-    EXPECT_EQ(t.kinds[Ref], 384);
-    EXPECT_EQ(t.kinds[Lit], 326);
-    EXPECT_EQ(t.mods[Once], 883);
+    EXPECT_EQ(t.kinds[Ref], 386);
+    EXPECT_EQ(t.kinds[Lit], 330);
+    EXPECT_EQ(t.mods[Once], 893);
     EXPECT_EQ(t.mods[Opt], 45);
     EXPECT_EQ(t.mods[ZeroOrMore], 23);
     EXPECT_EQ(t.mods[OneOrMore], 15);
-    EXPECT_EQ(t.mods[Neg], 1);
+    EXPECT_EQ(t.mods[Neg], 2);
     EXPECT_EQ(t.mods[Pos], 0);
 
     std::vector<std::string_view> names;
@@ -88,6 +89,7 @@ TEST(Grammar, NodeTotals) {
         {Rule::UpperEndpoint, R"(Number | ValueName | "MAX" | ZentorQuibSizeSpecs)"},
         {Rule::SingleValue, "Number | ValueName | ZentorQuibSizeSpecs"},
         {Rule::Setting, "Literal | ValueName | Value"},
+        {Rule::NamedConstraint, "ValueName ~ Constraint"},
     };
     for (auto& [r, text] : listed) original[rule::index(r)].expr = grammar::read_expression(text, names);
     Totals o = totals(original);
@@ -297,6 +299,73 @@ TEST(Grammar, AcceptedTexts) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->as_str(), c.token_text);
     }
+}
+
+void find_all(const peg::Token& t, Rule r, std::vector<const peg::Token*>& out) {
+    if (t.rule && *t.rule == rule::index(r)) out.push_back(&t);
+    for (const peg::Token& c : t.children) find_all(c, r, out);
+}
+
+// A named constraint of WITH COMPONENTS: a value constraint, a presence word
+// (PRESENT, ABSENT, OPTIONAL), or both in that order. Each row lists the
+// named constraints as "name[constraint]" with the texts of their ValueName
+// and Constraint tokens; the presence word makes no token. No rows: refused.
+TEST(Grammar, PresenceConstraints) {
+    struct Row {
+        const char* text;  // the type of an assignment in a module
+        std::vector<std::string> named;
+    };
+    const Row rows[] = {
+        {"S (WITH COMPONENTS {..., a ABSENT})", {"a[]"}},
+        {"S (WITH COMPONENTS {..., a PRESENT, b (1..4)})", {"a[]", "b[(1..4)]"}},
+        {"S (WITH COMPONENTS {a (0..3) OPTIONAL, b ABSENT})", {"a[(0..3)]", "b[]"}},
+        {"S (WITH COMPONENTS {..., a (SIZE (1..2)) PRESENT })", {"a[(SIZE (1..2))]"}},
+        {"S (WITH COMPONENTS {..., a ABSENT -- gone\n, b ABSENT/* too */})", {"a[]", "b[]"}},
+        {"S (WITH COMPONENTS {..., a(0..3)OPTIONAL})", {"a[(0..3)]"}},
+        // the forms without a presence word keep their exact tokens
+        {"S (WITH COMPONENTS {a (1..5), b (0..3) })", {"a[(1..5)]", "b[(0..3)]"}},
+        // presence words only as whole words, case and order as written
+        {"S (WITH COMPONENTS {..., a ABSENTx})", {}},
+        {"S (WITH COMPONENTS {..., a ABSENT-x})", {}},
+        {"S (WITH COMPONENTS {..., a ABSENT1})", {}},
+        {"S (WITH COMPONENTS {..., a absent})", {}},
+        {"S (WITH COMPONENTS {..., a ABSENT PRESENT})", {}},
+        {"S (WITH COMPONENTS {..., a ABSENT (0..3)})", {}},
+        {"S (WITH COMPONENTS {..., ABSENT})", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string module = std::string("M DEFINITIONS ::= BEGIN\nT ::= ") + row.text + "\nEND\n";
+        auto r = parser::parse(Rule::AsnFile, module);
+        ASSERT_EQ(bool(r), !row.named.empty());
+        if (!r) continue;
+        std::vector<const peg::Token*> named;
+        find_all(r->parsed[0], Rule::NamedConstraint, named);
+        std::vector<std::string> got;
+        for (const peg::Token* t : named) {
+            ASSERT_EQ(t->children.size(), 2u);
+            got.push_back(std::string(t->children[0].as_str()) + "[" + std::string(t->children[1].as_str()) + "]");
+        }
+        EXPECT_EQ(got, row.named);
+    }
+    // Without a presence word the named constraint ends where its constraint
+    // does, as before the presence words.
+    auto r = parser::parse(Rule::Type, "S (WITH COMPONENTS {a (1..5) , b (0..3) })");
+    ASSERT_TRUE(r);
+    std::vector<const peg::Token*> named;
+    find_all(r->parsed[0], Rule::NamedConstraint, named);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0]->as_str(), "a (1..5)");
+    EXPECT_EQ(named[1]->as_str(), "b (0..3)");
+    // Elsewhere the presence words are type names like any other word.
+    r = parser::parse(Rule::Type, "SEQUENCE { a ABSENTx, b PRESENT OPTIONAL, c ABSENT }");
+    ASSERT_TRUE(r);
+    std::vector<const peg::Token*> types;
+    find_all(r->parsed[0], Rule::TypeName, types);
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0]->as_str(), "ABSENTx");
+    EXPECT_EQ(types[1]->as_str(), "PRESENT");
+    EXPECT_EQ(types[2]->as_str(), "ABSENT");
 }
 
 TEST(Grammar, ModuleWithEveryTopLevelForm) {

@@ -36,5 +36,8 @@ const PeerSuite &eper_fields_suite();
 const PeerSuite &named_bits_aper_suite();
 const PeerSuite &named_bits_uper_suite();
 const PeerSuite &named_bits_ber_suite();
+const PeerSuite &presence_aper_suite();
+const PeerSuite &presence_uper_suite();
+const PeerSuite &presence_ber_suite();
 
 }  // namespace tessar_interop

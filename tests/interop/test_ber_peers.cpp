@@ -205,6 +205,17 @@ TEST(PerPeers, NamedBitsAlignedAndUnaligned)
     }
 }
 
+// A module shaped like the LTE RRC of later releases, with presence
+// constraints in WITH COMPONENTS, in every rule: the constraints are not
+// visible in PER or BER, and the peers agree.
+TEST(PerPeers, PresenceConstraintsInEveryRule)
+{
+    for (const PeerSuite *s : { &presence_aper_suite(), &presence_uper_suite(), &presence_ber_suite() }) {
+        SCOPED_TRACE(s->codec);
+        check_suite(*s, kHere / "fixtures" / s->file, false);
+    }
+}
+
 // Erlang reads the module without the private attributes, which are this
 // system's own notation.
 TEST(EperPeers, FieldsNextToAlignedPer)

@@ -74,11 +74,20 @@ std::optional<BoundPair> parse_element(const Token& token) {
     case Rule::PermittedAlphabet:
         return std::nullopt;
     case Rule::InnerTypeConstraints: {
-        // WITH COMPONENTS: the first range of the last named constraint.
+        // WITH COMPONENTS: the first range of the last named constraint that
+        // has a value constraint. One with a presence word only ("a ABSENT")
+        // contributes nothing; when all are like that, there is no range.
         const Token* multi = kid_with(*e, Rule::MultipleTypeConstraints);
         const Token* spec = multi ? kid(*multi, 0) : nullptr;
         const Token* tcs = spec ? kid_with(*spec, Rule::TypeConstraints) : nullptr;
-        const Token* last = tcs && !kids(*tcs).empty() ? &kids(*tcs).back() : nullptr;
+        const Token* last = nullptr;
+        if (tcs) {
+            for (const Token& nc : kids(*tcs)) {
+                const Token* c = kid_with(nc, Rule::Constraint);
+                if (!c || !kids(*c).empty()) last = &nc;
+            }
+            if (!last && !kids(*tcs).empty()) return std::nullopt;
+        }
         const Token* cstr = last ? kid_with(*last, Rule::Constraint) : nullptr;
         const Token* st = cstr ? kid(*cstr, 0) : nullptr;
         if (st && rule_of(*st) == Rule::SubtypeConstraint) st = kid(*st, 0);

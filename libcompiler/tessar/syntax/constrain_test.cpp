@@ -45,6 +45,14 @@ TEST(Constraint, RangesTable) {
          "lowValue(1)..170141183460469231731687303715884105727"},
         {"T ::= INTEGER (1..IMPORT(maxCount))", "1..IMPORT(maxCount)[IMPORT]"},
         {"T ::= SEQUENCE { a INTEGER, b INTEGER } (WITH COMPONENTS { a (1..5), b (0..3) })", "0..3"},
+        // A presence word carries no range: the last named constraint with a
+        // value constraint gives it, and presence words alone give none.
+        {"T ::= SEQUENCE { a INTEGER, b INTEGER OPTIONAL } (WITH COMPONENTS { a (0..3) OPTIONAL, b ABSENT })", "0..3"},
+        {"T ::= SEQUENCE { a INTEGER OPTIONAL, b INTEGER } (WITH COMPONENTS { ..., a PRESENT, b (1..4) })",
+         "1..4..."},
+        {"T ::= SEQUENCE { a INTEGER OPTIONAL } (WITH COMPONENTS { ..., a ABSENT })", "none"},
+        {"T ::= SEQUENCE { a INTEGER OPTIONAL, b INTEGER OPTIONAL } (WITH COMPONENTS { a PRESENT, b ABSENT })",
+         "none"},
         {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "none"},
         {"T ::= IA5String (SIZE (1..8))", "1..8"},
         {"T ::= UTF8String (SIZE (1..8))", "none"},
@@ -57,6 +65,21 @@ TEST(Constraint, RangesTable) {
         {"T ::= INTEGER (1..10 | \"x\")", "1..10"},
     };
     for (const auto& c : cases) EXPECT_EQ(range_of(c.body), c.range) << c.body;
+}
+
+// Presence words alone are no fault of the module: reading and spawning log
+// no error or warning.
+TEST(Constraint, PresenceWordsAloneAreNoFault) {
+    Spawned s;
+    std::string log = logged([&] {
+        auto set = build(module("S ::= SEQUENCE { a INTEGER OPTIONAL, b BOOLEAN OPTIONAL }\n"
+                                "T ::= S (WITH COMPONENTS { ..., a ABSENT, b PRESENT })\n"
+                                "U ::= SEQUENCE { s S (WITH COMPONENTS { a OPTIONAL }) }"));
+        s = spawn_all(set);
+    });
+    ASSERT_NE(s.get("T"), nullptr);
+    EXPECT_FALSE(contains(log, "[ERROR]")) << log;
+    EXPECT_FALSE(contains(log, "[WARN]")) << log;
 }
 
 TEST(Constraint, Bounds) {
