@@ -803,6 +803,21 @@ TEST(BerMends, FixedOctetStringsInIntegersKeepTheirSize)
     EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "040300F110");
     v.as<uint32_t>() = 0x01000000;
     EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "ERR13");
+    // four octets for three: refused as the encoder refuses them, not kept
+    EXPECT_EQ(c.dec(x.octInt3, "040402F11000", v.b, 1), (uint32_t)ASN_ERR_BUF_END);
+}
+
+// The unused bits of a BIT STRING's last octet are no part of the value: a
+// decoder keeps them 0, as the encoder writes them, so that the value is the
+// same whatever a peer left in them.
+TEST(BerMends, UnusedBitsAreNotKept)
+{
+    Codec c;
+    Value v(0xAA);
+    ASSERT_EQ(c.dec(&g_BtDescriptors[BT_FLAGS], "030201FF", v.b, 1), 0u);
+    EXPECT_EQ(v.as<BtFlags>().count, 7u);
+    EXPECT_EQ(v.as<BtFlags>().item[0], 0xFEu);
+    EXPECT_EQ(c.enc(&g_BtDescriptors[BT_FLAGS], v.b, 1), "030201FE");
 }
 
 TEST(BerMends, UnknownExtensionsAreSkipped)
