@@ -448,12 +448,13 @@ static int reads_to_bound(const AsnDescriptor *d)
  * beyond the value is not read as what follows. Fewer than eight bits are the
  * rounding of the length to octets (the encoder goes on right after the
  * value); a whole octet or more is passed over, except after a string, whose
- * element then holds more than its bound (22).
+ * element then holds more than its bound: outside its constraint (15), which
+ * no list takes for the end of its input.
  */
 static uint32_t to_element_end(const AsnTagMemberDesc *m, AsnBitStream *s, uint64_t end)
 {
     if (end == UINT64_MAX || (uint64_t)s->bitPos + 8u > end) return 0;
-    if (reads_to_bound(m->desc)) return ASN_ERR_BUF_END;
+    if (reads_to_bound(m->desc)) return ASN_ERR_DEC_RANGE;
     s->bitPos = (uint32_t)end;
     return 0;
 }

@@ -349,7 +349,7 @@ TEST(TlvSequence, Rollback)
 }
 
 // Elements of known length and input that ends early: a string element longer
-// than the string's bound fails instead of being cut, any other element's
+// than the string's bound fails (15) instead of being cut, any other element's
 // length moves the position to its end, a mandatory member that cannot be
 // read fails, and the padding bits of the last octet are no member.
 TEST(TlvSequence, ElementsAndInputThatDoNotFit)
@@ -367,14 +367,14 @@ TEST(TlvSequence, ElementsAndInputThatDoNotFit)
         // OCTET STRING (SIZE (0..2)) with an 8-bit length
         { "octets_at_the_bound", Oct2, "02AABB11", 0, "0200AABB11", 32 },
         { "octets_below_the_bound", Oct2, "01AA11", 0, "0100AA5511", 24 },
-        { "octets_above_the_bound", Oct2, "03AABBCC11", 22, "", 0 },
+        { "octets_above_the_bound", Oct2, "03AABBCC11", 15, "", 0 },
         // IA5String (SIZE (0..2))
-        { "characters_above_the_bound", Ia5_2, "03414243", 22, "", 0 },
+        { "characters_above_the_bound", Ia5_2, "03414243", 15, "", 0 },
         { "characters_at_the_bound", Ia5_2, "02414211", 0, "0200414211", 32 },
         // BIT STRING (SIZE (4)) in a counted array: the length rounds its four
         // bits up to an octet, and the next member follows the value
         { "bits_in_one_octet", Bits4, "01A110", 0, "0400A05511", 20 },
-        { "bits_in_two_octets", Bits4, "02A00011", 22, "", 0 },
+        { "bits_in_two_octets", Bits4, "02A00011", 15, "", 0 },
         // an INTEGER (0..255) element of two octets: the second is passed over
         { "integer_element_longer", Int, "02AABB11", 0, "AA55555511", 32 },
         { "integer_element_exact", Int, "01AA11", 0, "AA55555511", 24 },
@@ -412,6 +412,16 @@ TEST(TlvSequence, ElementsAndInputThatDoNotFit)
         EXPECT_EQ(v.hex(std::strlen(r.value) / 2), r.value);
         EXPECT_EQ(c.in.s.bitPos, r.end);
     }
+    // an item longer than its bound fails its list, which does not take it
+    // for the end of the input
+    TlvCodec c;
+    AsnDescriptor oct2 = tlv_desc(AsnTlvEncodeOctString, AsnTlvDecodeOctString, 0, 0, 2, 4, 2, 2);
+    std::vector<AsnTagMemberDesc> item = { Member(&oct2, 2).len(8) };
+    AsnDescriptor list = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, item, 2 + 3 * 4, 3);
+    Buf v;
+    EXPECT_EQ(run_dec(c, &list, "02AABB01CC", v.b), 0u);
+    EXPECT_EQ(v.b[0], 2u);
+    EXPECT_EQ(run_dec(c, &list, "02AABB03AABBCC", v.b), (uint32_t)ASN_ERR_DEC_RANGE);
 }
 
 // Members whose element starts with their own tag decide their presence by it.

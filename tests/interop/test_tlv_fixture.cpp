@@ -195,9 +195,9 @@ TEST(TlvFixture, DecodeRefusals)
     const Row rows[] = {
         { "name_of_8_octets", "010120" "020" "5123" "0008" "6162636465666768" "00" "07" "04" "DEADBEEF" "0", 0 },
         // the ninth octet (00) would be the digits' length, and the digits' 00 the CHOICE's tag
-        { "name_of_9_octets", "010120" "020" "5123" "0009" "616263646566676800" "00" "07" "04" "DEADBEEF" "0", 22 },
+        { "name_of_9_octets", "010120" "020" "5123" "0009" "616263646566676800" "00" "07" "04" "DEADBEEF" "0", 15 },
         { "digits_of_8", "010120" "020" "5123" "0000" "08" "3132333435363738" "07" "04" "DEADBEEF" "0", 0 },
-        { "digits_of_9", "010120" "020" "5123" "0000" "09" "313233343536373800" "07" "04" "DEADBEEF" "0", 22 },
+        { "digits_of_9", "010120" "020" "5123" "0000" "09" "313233343536373800" "07" "04" "DEADBEEF" "0", 15 },
         { "cut_inside_the_choice", "010120" "020" "5123" "0000" "00" "07" "04" "DEAD" "0", 15 },
         { "cut_after_the_version", "010120", 15 },
         { "empty", "", 15 },
