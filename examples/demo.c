@@ -4,12 +4,8 @@
  * the tables that `tessar-cli cc -m full` generated from examples/demo.asn,
  * prints the octets in hex, decodes them and prints the decoded fields.
  *
- * Build (the paths are those of a build tree; see scripts/run-example):
- *   cc -std=c11 -I exports/demo -I libcodec/include examples/demo.c \
- *      exports/demo/codec_tables.c -L build/libcodec -lorvane
- * or against an installed copy:
- *   cc -std=c11 -I exports/demo examples/demo.c exports/demo/codec_tables.c \
- *      $(pkg-config --cflags --libs orvane)
+ * Built by scripts/run-example against a build tree or an installed copy,
+ * and from an installed copy by the commands of README.md ("Installing").
  *
  * Exit status 0 when decoding gave back every field that was encoded.
  */

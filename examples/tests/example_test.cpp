@@ -8,7 +8,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "erlang_reference.h"
 
@@ -98,6 +102,37 @@ const char *kErlangValue =
     "#{bearerID => 5, maxBitRateDL => 10000000000, maxBitRateUL => 50000000}]}"
     "]}}}}";
 
+// The fenced block that follows `marker` (an HTML comment line) in a Markdown
+// file, without its fence lines; empty when there is none.
+std::string doc_block(const fs::path &file, const std::string &marker)
+{
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.find(marker + "\n```");
+    if (at == std::string::npos) return "";
+    size_t body = text.find('\n', at + marker.size() + 1);
+    size_t end = text.find("\n```", body);
+    if (body == std::string::npos || end == std::string::npos) return "";
+    return text.substr(body + 1, end - body);
+}
+
+std::string replace_all(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Checks that `program` resolves liborvane to the copy installed under `prefix`.
+void expect_installed_library(const fs::path &program, const fs::path &prefix)
+{
+    std::string libs = run_command("ldd " + quoted(program.string()));
+    size_t line = libs.find("liborvane.so => ");
+    ASSERT_NE(line, std::string::npos) << libs;
+    std::string resolved = libs.substr(line + 16, libs.find(' ', line + 16) - line - 16);
+    EXPECT_EQ(fs::canonical(resolved), fs::canonical(prefix / "lib/liborvane.so")) << libs;
+}
+
 std::string upper(std::string s)
 {
     for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -151,9 +186,73 @@ TEST(Example, InstalledCopyBuildsThroughPkgConfig)
     ExampleRun r = run_example("--installed " + quoted(prefix.path.string()), work.path);
     expect_demo_output(r);
     // The program runs on the installed library, not on the build tree's.
-    std::string libs = run_command("ldd " + quoted((work.path / "exports/demo/demo").string()));
-    size_t line = libs.find("liborvane.so => ");
-    ASSERT_NE(line, std::string::npos) << libs;
-    std::string resolved = libs.substr(line + 16, libs.find(' ', line + 16) - line - 16);
-    EXPECT_EQ(fs::canonical(resolved), fs::canonical(prefix.path / "lib/liborvane.so")) << libs;
+    expect_installed_library(work.path / "exports/demo/demo", prefix.path);
+}
+
+// The commands README.md ("Installing") and libcodec/docs/usage.md give a
+// user, run as written from a copy of the checkout's layout, with only the
+// prefix /opt/tessar moved to a temporary folder and without LD_LIBRARY_PATH:
+// the programs must start from the installed prefix. The output the guide
+// shows must be what its program prints.
+TEST(Example, DocumentedCommandsRunAsWritten)
+{
+    const fs::path source(TESSAR_SOURCE_DIR);
+    const fs::path readme = source / "README.md", guide = source / "libcodec/docs/usage.md";
+    std::string commands;
+    const std::pair<fs::path, const char *> blocks[] = { { readme, "install" }, { guide, "usage" },
+                                                         { guide, "limits" } };
+    for (const auto &[file, name] : blocks) {
+        std::string block = doc_block(file, std::string("<!-- run: ") + name + " -->");
+        ASSERT_FALSE(block.empty()) << "no block " << name << " in " << file;
+        commands += block;
+    }
+    TempDir prefix, work, tools;
+    ASSERT_FALSE(prefix.path.empty() || work.path.empty() || tools.path.empty());
+    fs::create_directory_symlink(source / "examples", work.path / "examples");
+    fs::create_directory_symlink(source / "libcodec", work.path / "libcodec");
+    fs::create_directory_symlink(TESSAR_BINARY_DIR, work.path / "build");
+    // `cc` as the user types it, with the sanitizers liborvane was built with.
+    std::string cc = run_command("command -v cc");
+    cc.erase(cc.find_last_not_of("\n") + 1);
+    ASSERT_FALSE(cc.empty());
+    {
+        std::ofstream wrapper(tools.path / "cc");
+        wrapper << "#!/bin/sh\nexec " << quoted(cc) << " \"$@\" " << TESSAR_EXAMPLE_CFLAGS << "\n";
+    }
+    fs::permissions(tools.path / "cc", fs::perms::owner_all);
+    {
+        std::ofstream script(work.path / "commands.sh");
+        script << replace_all(commands, "/opt/tessar", prefix.path.string());
+    }
+    int status = -1;
+    std::string out = run_command("cd " + quoted(work.path.string()) +
+                                      " && env -u LD_LIBRARY_PATH -u PKG_CONFIG_PATH PATH=" +
+                                      quoted(tools.path.string()) + ":\"$PATH\" bash -e commands.sh 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+
+    expect_demo_output(ExampleRun{ status, out });
+    expect_installed_library(work.path / "demo", prefix.path);
+    expect_installed_library(work.path / "usage", prefix.path);
+    for (const char *f : { "limits.schema.json", "limits.example.json", "long-abbrs.csv", "short-abbrs.csv" })
+        EXPECT_TRUE(fs::exists(prefix.path / "share/tessar/examples" / f)) << f;
+
+    // orvane.pc carries the version the library reports.
+    std::string version = run_command("PKG_CONFIG_PATH=" + quoted((prefix.path / "lib/pkgconfig").string()) +
+                                      " pkg-config --modversion orvane");
+    ASSERT_FALSE(version.empty());
+    EXPECT_NE(out.find("liborvane " + version), std::string::npos) << version << out;
+
+    // The guide's output blocks, line by line in order.
+    size_t from = 0;
+    for (const char *name : { "usage", "limits" }) {
+        std::string shown = doc_block(guide, std::string("<!-- output: ") + name + " -->");
+        ASSERT_FALSE(shown.empty()) << name;
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);) {
+            size_t found = out.find(line + "\n", from);
+            EXPECT_NE(found, std::string::npos) << "usage.md shows, in order: " << line << "\nin\n" << out;
+            if (found != std::string::npos) from = found + line.size();
+        }
+    }
 }

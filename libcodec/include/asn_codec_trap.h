@@ -23,6 +23,7 @@ typedef void (*CodecTrapCallback)(const AsnDescriptor *desc, void *value, AsnCtx
 #define CODEC_TRAP_TABLE_BLOCK 64  /* a context's trap table grows by this many entries */
 #define CODEC_WATCH_ENTRIES 256    /* a watch array is indexed by the low byte of the index */
 
+/* One of a trap's four callback pairs. */
 typedef struct CodecTrapSlot {
     uint32_t id;          /* trap identifier, CODEC_TRAP_FREE_SLOT when free */
     uint32_t specHigh;    /* high half of the installing spec's first word */
@@ -31,6 +32,8 @@ typedef struct CodecTrapSlot {
     void *arg;            /* the argument given when the slot was filled */
 } CodecTrapSlot;
 
+/* Trap record hung on a descriptor: the routines it replaced and four callback slots; lives for
+ * the process. */
 struct CodecTrap {
     AsnTypeRoutine origEnc;
     AsnTypeRoutine origDec;
@@ -69,24 +72,41 @@ typedef struct CodecWatchPoint {
     uint64_t memberOffset;
 } CodecWatchPoint;
 
+/* Process-wide trap registry state. */
 typedef struct CodecTrapModule {
     uint8_t initialised;
     uint32_t nextTrapId;  /* next identifier, counting from 0 across all contexts */
     uint32_t semaphore;   /* serialises installing; from AsnSmCreate */
 } CodecTrapModule;
 
+/* The trap registry; set up by CodecTrapInit. */
 extern CodecTrapModule g_codecTrapModule;
 
+/* Sets up the trap registry (its semaphore) once; 0, or the semaphore hook's failure. */
 uint32_t CodecTrapInit(void);
+/* Installs callbacks in slot 0 to 3 of a type's trap (the record from the malloc hook, kept for
+ * the process) and registers it in ctx; 0, 1 bad argument or uninitialised, 2 not installable. */
 uint32_t CodecTrapType(AsnCtx *ctx, AsnDescriptor *desc, const CodecTrapSpec *spec, uint8_t slot);
+/* Traps one member of parent through a copy of its descriptor (malloc hook, kept for the
+ * process); 0, 1 bad argument, 2 no memory or slot taken, 6 no member at memberOffset. */
 uint32_t CodecTrapMember(AsnCtx *ctx, AsnDescriptor *parent, uint64_t memberOffset, const CodecTrapSpec *spec,
                          uint8_t slot);
+/* Removes nothing (traps stay for the life of the process); returns 0. */
 uint32_t CodecUntrapType(AsnCtx *ctx, AsnDescriptor *desc, uint8_t slot);
+/* Removes nothing (traps stay for the life of the process); returns 0. */
 uint32_t CodecUntrapMember(AsnCtx *ctx, AsnDescriptor *parent, uint64_t memberOffset, uint8_t slot);
+/* Does nothing. */
 void CodecTrapGetOriginRule(const AsnDescriptor *desc);
+/* Installs access points (slot 1) so that decodes in ctx store the decoded value's address in
+ * each variable; 0, or 1 for a null ctx or array. */
 uint32_t CodecCreateAccessPoint(AsnCtx *ctx, const CodecAccessPoint *points, uint16_t count);
+/* Installs watch points (slot 2) recording where members start in the pushed watch array; 0, or 1
+ * for a null ctx or array. */
 uint32_t CodecCreateWatchPoint(AsnCtx *ctx, const CodecWatchPoint *points, uint16_t count);
+/* Hands the context the application's watch array for the next decode; the array stays the
+ * application's. */
 void CodecPushWpCache(AsnCtx *ctx, uint16_t **array);
+/* Takes the watch array back from the context (null for a null ctx). */
 uint16_t *CodecPopWpCache(AsnCtx *ctx);
 
 #if defined(__LP64__) || defined(_LP64)

@@ -216,14 +216,20 @@ typedef struct CodecTrap CodecTrap;
 typedef struct CodecTrapRef CodecTrapRef;
 typedef struct AsnBufferPool AsnBufferPool;
 
+/* Encodes or decodes the value at `value` by the descriptor; the result goes to ctx->ret (0
+ * success). */
 typedef void (*AsnTypeRoutine)(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
 
+/* BER tag of a type or member: number (-1 none), class bits as in the identifier octet, mode (0
+ * explicit). */
 typedef struct AsnLocalTag {
     int64_t number;
     uint32_t tagClass;
     uint32_t mode;
 } AsnLocalTag;
 
+/* Member of a SEQUENCE, CHOICE or SEQUENCE OF: its descriptor, attribute bits, presence index and
+ * offset in the parent. */
 typedef struct AsnCmMemberDesc {
     AsnDescriptor *desc;
     uint16_t attrs;
@@ -234,6 +240,8 @@ typedef struct AsnCmMemberDesc {
 #endif
 } AsnCmMemberDesc;
 
+/* One IE of a protocol-IE container or open-type CHOICE: descriptor, IE id, criticality, presence
+ * and offset. */
 typedef struct AsnOtMemberDesc {
     AsnDescriptor *desc;
     uint16_t attrs;
@@ -248,6 +256,7 @@ typedef struct AsnOtMemberDesc {
 #endif
 } AsnOtMemberDesc;
 
+/* One element of a postfix expression of a TLV member: a variable, a value or an operator. */
 typedef struct AsnExprDescriptor {
     uint8_t type;
     union {
@@ -257,6 +266,8 @@ typedef struct AsnExprDescriptor {
     } u;
 } AsnExprDescriptor;
 
+/* A TLV member: field widths of tag, length and value, the tag, its WHEN, EXEC and EXPORT
+ * expressions and offset. */
 typedef struct AsnTagMemberDesc {
     AsnDescriptor *desc;
     uint16_t attrs;
@@ -279,6 +290,8 @@ typedef struct AsnTagMemberDesc {
 #endif
 } AsnTagMemberDesc;
 
+/* A member of a FatT table of the ccjaq back end: preprocessing kind, data size, offset and
+ * range. */
 typedef struct AsnFtMemberDesc {
     uint32_t preprocessType;
     uint32_t dataSize;
@@ -292,6 +305,8 @@ typedef struct AsnFtMemberDesc {
     } u;
 } AsnFtMemberDesc;
 
+/* A member of a BER SEQUENCE or CHOICE: descriptor, offset, choice index, attribute bits and its
+ * tag. */
 typedef struct AsnBerMemberDesc {
     AsnDescriptor *desc;
     uint64_t offset;
@@ -301,11 +316,13 @@ typedef struct AsnBerMemberDesc {
     AsnLocalTag localTag;
 } AsnBerMemberDesc;
 
+/* The two info bytes of a descriptor as raw bytes. */
 typedef struct AsnInfoPair {
     uint8_t first;
     uint8_t second;
 } AsnInfoPair;
 
+/* Kind-specific info bytes of a descriptor (integer width, string layout, root counts). */
 typedef union AsnDescInfo {
     struct { uint8_t width; uint8_t key; } vint;
     struct { uint8_t ctypeBytes; uint8_t maxRoot; } venum;
@@ -317,6 +334,7 @@ typedef union AsnDescInfo {
     AsnInfoPair raw;
 } AsnDescInfo;
 
+/* A descriptor's member table, of the record kind its type uses (null when it has none). */
 typedef union AsnDescMembers {
     void *noMember;
     AsnCmMemberDesc *cm;
@@ -326,6 +344,8 @@ typedef union AsnDescMembers {
     AsnBerMemberDesc *ber;
 } AsnDescMembers;
 
+/* One ASN.1 type of the generated tables: layout of its C value (csize), constraint, members and
+ * routines. The tables own it. */
 struct AsnDescriptor {
     uint16_t id;
     uint16_t attrs;
@@ -353,6 +373,8 @@ struct AsnDescriptor {
 };
 
 /* ---- bit stream --------------------------------------------------------- */
+/* The application's input or output octets: size readable or writable octets, bitPos the next bit
+ * from the top of buf[0]. */
 typedef struct AsnBitStream {
     uint32_t size;
     uint8_t *buf;
@@ -360,6 +382,8 @@ typedef struct AsnBitStream {
 } AsnBitStream;
 
 /* ---- platform hooks ----------------------------------------------------- */
+/* The platform functions the library uses for memory, logging and semaphores; filled by the
+ * application. */
 typedef struct AsnSystemHooks {
     void *(*malloc)(size_t size);
     void (*free)(void *ptr);
@@ -372,6 +396,7 @@ typedef struct AsnSystemHooks {
     void (*bootFree)(void *ptr);
 } AsnSystemHooks;
 
+/* Version texts of Asn1GetProductVersion, 64 bytes each. */
 typedef struct AsnProductVersion {
     char product[64];
     char release[64];
@@ -383,16 +408,20 @@ typedef struct AsnProductVersion {
 } AsnProductVersion;
 
 /* ---- buffer pool -------------------------------------------------------- */
+/* One size class of a buffer pool: buffer size in bytes and buffer count. */
 typedef struct CodecPoolClass {
     uint32_t size;
     uint32_t count;
 } CodecPoolClass;
 
+/* Next and previous pointers of a circular list (pool overflow records, ctx->overflowList). */
 typedef struct AsnListLink {
     struct AsnListLink *next;
     struct AsnListLink *prev;
 } AsnListLink;
 
+/* Pool statistics: empty-class events (the last eight classes in missRing) and overflow buffers
+ * the sweep reclaimed. */
 typedef struct AsnBufferStats {
     uint8_t missed;
     uint16_t missCount;
@@ -400,6 +429,7 @@ typedef struct AsnBufferStats {
     uint32_t released;
 } AsnBufferStats;
 
+/* Tracks one overflow buffer of a pool for the sweep. */
 typedef struct AsnOverflowRecord {
     uint32_t marked;
     AsnListLink link;
@@ -408,6 +438,8 @@ typedef struct AsnOverflowRecord {
 
 #define ASN_POOL_OVERFLOW_RECORDS 15
 
+/* A context's buffer pool: one boot block of size classes plus tracked overflow buffers
+ * (AsnCreateBufferPool). */
 struct AsnBufferPool {
     uint32_t classCount;
     uint32_t maxSize;
@@ -417,6 +449,7 @@ struct AsnBufferPool {
     /* followed by classCount free-list heads and the buffers */
 };
 
+/* The 16 bytes in front of every pool buffer: owning class list and free-list link. */
 typedef struct AsnBufferHeader {
     void *owner;
     void *link;
@@ -425,6 +458,8 @@ typedef struct AsnBufferHeader {
 /* ---- diagnosis ---------------------------------------------------------- */
 #define ASN_DIAG_MAX_IES 128
 
+/* One finding of the diagnosis: IE id, criticality, whether it was missing, and where in the
+ * input. */
 typedef struct AsnIeRecord {
     uint16_t ieId;
     uint8_t criticality;
@@ -432,6 +467,8 @@ typedef struct AsnIeRecord {
     uint32_t bitPos;
 } AsnIeRecord;
 
+/* Diagnosis of the last decode: level (0 none, 2 to 10), the envelope values and the findings
+ * (ctx-owned, ieCount of them). */
 typedef struct AsnDiagInfo {
     uint8_t level;
     uint8_t procCode;
@@ -442,6 +479,8 @@ typedef struct AsnDiagInfo {
     AsnIeRecord *ies;
 } AsnDiagInfo;
 
+/* An IE the diagnosis treats as ignorable although its criticality is reject (msgIndex 0xFFFF:
+ * any message). */
 typedef struct CodecIgnoreIe {
     uint16_t msgIndex;
     uint16_t ieId;
@@ -450,11 +489,14 @@ typedef struct CodecIgnoreIe {
 
 #define CODEC_IGNORE_IE_MAX 128
 
+/* Ignore list of the diagnosis, at most 128 entries; the context keeps its own copy. */
 typedef struct CodecIgnoreIeList {
     uint8_t count;
     CodecIgnoreIe entries[CODEC_IGNORE_IE_MAX];
 } CodecIgnoreIeList;
 
+/* Result of CodecPerDiagnoseLast: level, message index and the diagnosis value (a pool buffer or
+ * null). */
 typedef struct CodecDiagResult {
     uint32_t level;
     uint16_t msgIndex;
@@ -464,6 +506,8 @@ typedef struct CodecDiagResult {
 /* ---- engine records ----------------------------------------------------- */
 #define CODEC_MAX_PROTOCOLS 26
 
+/* One message of a protocol: envelope procedure code, message type and criticality, and its
+ * descriptor. */
 typedef struct CodecMsgEntry {
     uint8_t procCode;
     uint8_t msgType;
@@ -472,9 +516,13 @@ typedef struct CodecMsgEntry {
     AsnDescriptor *desc;
 } CodecMsgEntry;
 
+/* Allocator of decoded messages (default AsnAllocBuffer on the context's pool); null on failure. */
 typedef void *(*CodecAllocFn)(AsnBufferPool *pool, uint32_t size);
+/* Releases what the matching CodecAllocFn gave (default AsnFreeBuffer). */
 typedef void (*CodecFreeFn)(AsnBufferPool *pool, void *ptr);
 
+/* A protocol as the application registers it: slot 0 to 25 (below 10 with aligned PER: the
+ * envelope), its messages and hooks. Copied by CodecCreate. */
 typedef struct CodecProtocol {
     uint8_t protocolId;
     uint8_t aligned;
@@ -490,6 +538,7 @@ typedef struct CodecProtocol {
     void (*buildDiag)(AsnDiagInfo *diag, void *value);
 } CodecProtocol;
 
+/* Argument of CodecCreate: the protocol records and the pool classes (none: 14 default classes). */
 typedef struct CodecCreateParam {
     uint32_t reserved;
     uint32_t protocolCount;
@@ -498,11 +547,16 @@ typedef struct CodecCreateParam {
     const CodecPoolClass *poolClasses;
 } CodecCreateParam;
 
+/* Allocator of list items beyond a SEQUENCE OF's C array (ctx->listAlloc); the block belongs to
+ * the allocator's owner. */
 typedef void *(*AsnListAllocFn)(AsnBufferPool *pool, uint32_t size);
 
+/* Per-caller codec context (CodecCreate): stream, result, diagnosis, flags, pool and protocols of
+ * the running call; one thread at a time. */
 struct AsnCtx {
     AsnBitStream *stream;
     uint32_t scratch;
+    /* result code of the last routine; an engine call returns it */
     uint32_t ret;
     uint16_t key;
     uint8_t aligned;
@@ -510,6 +564,7 @@ struct AsnCtx {
     uint16_t msgIndex;
     AsnListLink overflowList;
     AsnBufferPool *pool;
+    /* set by the application: where list items beyond the C array go (null: dropped) */
     AsnListAllocFn listAlloc;
     uint8_t reserved[8];
     const AsnDescriptor *lenOwner;
@@ -519,9 +574,12 @@ struct AsnCtx {
     uint32_t varCount;
     void *vars;
     uint16_t *wpCache;
+    /* bit 0: the decode dropped content the value has no place for; never cleared by the library */
     uint8_t flags;
     uint8_t procedure[16];
+    /* findings of the last whole-message decode */
     AsnDiagInfo diag;
+    /* set by the application: non-zero byte = blank skipped unknown octets with 0x7E (aligned PER) */
     uint8_t *clearUnknown;
     CodecProtocol *protocols;
     CodecIgnoreIeList *ignoreIe;

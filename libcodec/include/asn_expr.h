@@ -36,7 +36,10 @@ typedef struct AsnExprOperator {
 #define ASN_EXPR_ERR_UNDERFLOW 3u  /* an operator without its operands */
 #define ASN_EXPR_ERR_OPERAND   4u  /* bad operand, bad element or malformed expression */
 
+/* The operator of that text from the library's static table, or null. */
 const AsnExprOperator *AsnEvalGetOp(const char *name);
+/* Evaluates count postfix elements on ctx->vars into *result; ASN_EXPR_OK or an ASN_EXPR_ERR_
+ * code. The stack comes from the malloc hook and is released before return. */
 uint32_t AsnExprEvaluate(const AsnExprDescriptor *expr, uint32_t count, AsnCtx *ctx, uint32_t *result);
 
 #ifdef __cplusplus

@@ -11,6 +11,9 @@
 extern "C" {
 #endif
 
+/* Type routines, one encoder and one decoder per path: each codes the value at `value` by desc
+ * with ctx, leaves its result in ctx->ret; the value stays the caller's (list blocks a decoder takes hang on
+ * ctx->overflowList until CodecPerFreeDecode). */
 #define ASN_ROUTINE(rule, path)                                                   \
     void Asn##rule##Encode##path(const AsnDescriptor *desc, void *value, AsnCtx *ctx); \
     void Asn##rule##Decode##path(const AsnDescriptor *desc, void *value, AsnCtx *ctx);

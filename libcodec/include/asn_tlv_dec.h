@@ -26,17 +26,30 @@ extern "C" {
 #include "asn_routines.h"
 
 /* further TLV decoders */
+/* Decodes a padded TLV bit string; result in ctx->ret. */
 void AsnTlvDecodeBitStringPadding(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* Decodes a TLV string of BCD digits; result in ctx->ret. */
 void AsnTlvDecodeCharStringBcd(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* Decodes a TLV CHOICE whose alternative a WHEN expression selects; result in ctx->ret. */
 void AsnTlvDecodeChoicePerWhen(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* Decodes a fixed-width TLV CHOICE; result in ctx->ret. */
 void AsnTlvDecodeChoiceUnion(const AsnDescriptor *desc, void *value, AsnCtx *ctx);
+/* Decodes one list item as a TLV element into item; *stop set when the list ends there; 0 or a
+ * result code. */
 uint32_t AsnTlvDecodeListMember(const AsnTagMemberDesc *member, void *item, AsnCtx *ctx, uint8_t *stop);
 
 /* read primitives: 0 or a result code; the position moves only on success */
+/* Reads a big-endian field of `bits` bits into the C integer of width bytes at out. */
 uint32_t AsnTlvGetValue(AsnBitStream *stream, uint8_t bits, void *out, uint8_t width);
+/* Reads a little-endian field of `bits` bits into the C integer of width bytes at out. */
 uint32_t AsnTlvGetValueLe(AsnBitStream *stream, uint8_t bits, void *out, uint8_t width);
+/* Reads `bits` bits, keeping what fits dst (capacity in *capacityBits, then the bits kept); 0 or 22. */
 uint32_t AsnTlvGetSteamArray(AsnBitStream *stream, uint32_t bits, uint8_t *dst, uint32_t *capacityBits);
+/* Decodes a big-endian integer field of the descriptor into the C value of width bytes; result in
+ * ctx->ret. */
 void AsnTlvGetBytesOfValue(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint8_t width);
+/* Decodes a little-endian integer field of the descriptor into the C value of width bytes; result
+ * in ctx->ret. */
 void AsnTlvGetBytesOfValueLe(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint8_t width);
 
 #ifdef __cplusplus

@@ -1,6 +1,7 @@
 /* Platform hooks, exported objects, the failure hook and the version query. */
 #include "asn_codec_types.h"
 #include "safe_mem.h"
+#include "version.h"
 
 AsnSystemHooks g_asnSystem;
 uint64_t g_dummyDumped;
@@ -79,10 +80,10 @@ uint32_t Asn1GetProductVersion(AsnProductVersion *out)
     if (asn_strcpy(out->product, 64, "Halvern Vortiq") ||
         asn_strcpy(out->release, 64, "24.0.RC2") ||
         asn_strcpy(out->component, 64, "Vortiq-qrm") ||
-        asn_strcpy(out->componentVersion, 64, "2.3.1") ||
+        asn_strcpy(out->componentVersion, 64, ORVANE_VERSION) ||
         asn_strcpy(out->compiler, 64, "gcc") ||
         asn_strcpy(out->package, 64, "vortiq-qrm-asn1") ||
-        asn_strcpy(out->packageVersion, 64, "2.3.1"))
+        asn_strcpy(out->packageVersion, 64, ORVANE_VERSION))
         return 1;
     return 0;
 }

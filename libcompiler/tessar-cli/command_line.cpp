@@ -89,6 +89,19 @@ const SubcommandSpec kSubcommands[] = {
     {"diff", "[扩展] 比对ASN文件的版本变更是否符合要求", kDiff},
 };
 
+// The prefix of `cc --prefix` leads every type name and named value of the
+// Rust style, whose Pascal case drops "_": it must begin with a letter.
+const CLI::Validator kPrefixCheck(
+    [](std::string& value) -> std::string {
+        const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        bool ok = !value.empty() && letter(value[0]);
+        for (char c : value) ok = ok && (letter(c) || (c >= '0' && c <= '9') || c == '_');
+        if (ok) return {};
+        return "the prefix must begin with an ASCII letter and hold only letters, digits and \"_\" (it begins "
+               "every generated C and Rust name): \"" + value + "\"";
+    },
+    "");
+
 struct Bound {
     const OptionSpec* spec;
     CLI::Option* option;
@@ -110,6 +123,7 @@ std::vector<Bound> add_options(CLI::App& app, std::span<const OptionSpec> specs)
                 opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
             }
         }
+        if (std::string_view(s.id) == "prefix") opt->check(kPrefixCheck);
         if (s.required) opt->required();
         bound.push_back({&s, opt});
     }

@@ -380,6 +380,14 @@ TEST(XmlcEndToEnd, FailuresLeaveTheContainersFileAsItWas) {
         {"a container without Dst", kModule,
          containers("  <Container><Src protocol=\"m\" id=\"1\" name=\"Pair\"/></Container>\n"), nullptr, true,
          kFatalTag + "Failed to parse container file Container 1: missing field `Dst` (line 4, column 4)", false},
+        {"a file that uses an entity its document type declares", kModule,
+         [] {
+             std::string text = containers(entry("&p;", 9, "Pair", 2, "Small"));
+             text.insert(text.find('\n') + 1, "<!DOCTYPE Containers [<!ENTITY p \"m\">]>\n");
+             return text;
+         }(),
+         nullptr, true, kFatalTag + "Failed to parse container file DTD entities are not supported: &p; (line 6, column ",
+         false},
         {"a file that is no UTF-8", kModule, "<C>\xff</C>", nullptr, true,
          kFatalTag + "Failed to open container file c.xml: stream did not contain valid UTF-8", false},
         {"codec_tables.xml cannot be written", kModule, stale,
@@ -407,6 +415,30 @@ TEST(XmlcEndToEnd, FailuresLeaveTheContainersFileAsItWas) {
         EXPECT_EQ(read_file(dir / "c.xml"), row.file);
         EXPECT_EQ(fs::is_regular_file(dir / "exports" / "m" / "codec_tables.xml"), row.tables);
     }
+}
+
+// A containers file that may not be written is left as it was, though its
+// folder would allow replacing it through a rename. The tests run as root in
+// CI, whom access() lets write anything: a file without any write bit counts
+// as read-only for root too.
+TEST(XmlcEndToEnd, ReadOnlyContainersFileStopsTheRun) {
+    TempDir dir;
+    write_file(dir / "m.asn", kModule);
+    const std::string stale = containers(entry("m", 9, "Pair", 2, "Small"));
+    write_file(dir / "c.xml", stale);
+    ASSERT_EQ(::chmod((dir / "c.xml").c_str(), 0444), 0);
+    const auto r = run_cli({"-i", "m.asn", "-m", "aper", "xmlc", "-c", "c.xml"}, dir.path());
+    EXPECT_TRUE(r.aborted()) << r.exit_status << r.out;
+    EXPECT_NE(r.err.find("Failed to update containers."), std::string::npos) << r.err;
+    EXPECT_EQ(count_lines_with(r.out, "Failed to write container file c.xml: Permission denied"), 1) << r.out;
+    EXPECT_EQ(read_file(dir / "c.xml"), stale);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "c.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    // No temporary file stays beside it.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"c.xml", "exports", "m.asn"}));
 }
 
 TEST(XmlcEndToEnd, MissingContainersFileIsFatal) {

@@ -52,7 +52,7 @@ std::string not_a_keyword(std::string name) {
     return name;
 }
 
-std::string c_identifier(std::string_view text) {
+std::string identifier_tail(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -73,6 +73,28 @@ std::string c_identifier(std::string_view text) {
         i += n;
     }
     return out;
+}
+
+std::string c_identifier(std::string_view text) {
+    std::string out = identifier_tail(text);
+    if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
+    return out;
+}
+
+std::string guard_macro(std::string_view file_name) {
+    std::string out = c_identifier(file_name);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool is_c_identifier(std::string_view text) {
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+    for (char c : text) {
+        if (!is_ident_char(static_cast<unsigned char>(c))) return false;
+    }
+    return not_a_keyword(std::string(text)) == text;
 }
 
 bool is_byte_escape(std::string_view piece) {

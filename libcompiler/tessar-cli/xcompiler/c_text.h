@@ -10,9 +10,25 @@
 namespace tessar_cli::cc {
 
 // `text` with every character that cannot stand in a C identifier ("-",
-// ".", blanks, non-ASCII characters, ...) replaced by one "_"; letters,
-// digits and "_" stay. "S1AP-PDU-Contents" gives "S1AP_PDU_Contents".
+// ".", blanks, "+", non-ASCII characters, ...) replaced by one "_"; letters,
+// digits and "_" stay, and a text that would begin with a digit (or is
+// empty) gets "_" in front. "S1AP-PDU-Contents" gives "S1AP_PDU_Contents",
+// "3gpp s1ap" gives "_3gpp_s1ap". Names made from file stems go through it.
 std::string c_identifier(std::string_view text);
+
+// `text` made fit to follow a prefix inside an identifier: as c_identifier,
+// but a leading digit stays ("3gpp s1ap" gives "3gpp_s1ap"). The export
+// name as the renderer's namespace, which the tables and macros always
+// write after a prefix (g_3gpp_s1apDescriptors, CODEC_NUM_3GPP_S1AP).
+std::string identifier_tail(std::string_view text);
+
+// The include-guard macro of a generated header: the file name made an
+// identifier, upper-cased ("my mod.h" gives "MY_MOD_H", "3gpp.h" "_3GPP_H").
+std::string guard_macro(std::string_view file_name);
+
+// Whether `text` can stand as a macro or variable name in C11 and C++20:
+// ASCII letters, digits and "_", not beginning with a digit, no keyword.
+bool is_c_identifier(std::string_view text);
 
 // `name` with "_" appended when it is a keyword of C11 or C++20 (`long`,
 // `switch`, `class`, ...), so that a member named after one still declares

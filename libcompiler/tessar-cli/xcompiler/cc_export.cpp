@@ -87,7 +87,7 @@ tessar::Result<void> export_files(Value context, const tessar::context::ExportCo
 tessar::Result<void> export_model(const tessar::meta::CodecMeta& meta, const tessar::context::ExportContext& ctx,
                                   const ExportSettings& settings) {
     // The renderer borrows the namespace text for its lifetime.
-    const std::string ns = c_identifier(ctx.name);
+    const std::string ns = identifier_tail(ctx.name);
     auto renderer = tessar::Renderer::create(tessar::method_code(ctx.method), ns, meta);
     if (!renderer) return tessar::Err{std::move(renderer).error()};
     auto written = export_files(renderer.value().to_json(), ctx, settings);

@@ -130,9 +130,10 @@ tessar::Result<void> CcJaqGenerator::pre_export() {
 tessar::Result<Value> template_context(const Config& config, const ExportContext& ctx,
                                        const std::vector<tessar::meta::CodecDesc>& descs,
                                        const std::vector<tessar::meta::CodecValueDesc>& values) {
-    // Tables and macros are named after the export name made a C identifier;
+    // Tables and macros are named after the export name, always after a
+    // prefix (g_, CODEC_NUM_), so it only has to fit inside an identifier;
     // files keep the export name itself.
-    const std::string ns = cc::c_identifier(ctx.name);
+    const std::string ns = cc::identifier_tail(ctx.name);
     auto renderer = tessar::Renderer::create(tessar::method_code(ctx.method), ns, descs, values);
     if (!renderer) return tessar::Err{std::move(renderer).error()};
     renderer.value().set_nsprefix(lower_camel(ns));
@@ -175,6 +176,7 @@ Value spec_context(const Specifications& spec, const std::string& fname) {
     o.set("packnum", Value(static_cast<unsigned>(spec.packnum)));
     o.set("err_limit_redefined", spec.err_limit_redefined);
     o.set("fname", fname);
+    o.set("fguard", cc::guard_macro(fname));
     return o;
 }
 

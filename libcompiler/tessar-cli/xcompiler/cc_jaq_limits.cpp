@@ -5,6 +5,7 @@
 #include "tessar-log/debug.h"
 #include "tessar-log/int128.h"
 #include "tessar-log/log.h"
+#include "xcompiler/c_text.h"
 
 namespace tessar_cli::cc_jaq {
 
@@ -96,6 +97,12 @@ EntryRead read_entry(const std::string& ie, const json& entry) {
     limit.generate = *override_mode != 0;
     if (limit.macro_name.empty()) {
         out.error = TESSAR_RAISE(tessar::Error::InvalidLimitName(tessar_log::debug_text(limit)));
+        return out;
+    }
+    // The macro is defined in the limits header and sizes the arrays: a
+    // text that is no identifier would be pasted into the C code.
+    if (!cc::is_c_identifier(limit.macro_name)) {
+        out.stop = stop("\"macro\" of \"" + ie + "\" is no C identifier: " + tessar_log::debug_text(limit.macro_name));
         return out;
     }
     out.limit = std::move(limit);

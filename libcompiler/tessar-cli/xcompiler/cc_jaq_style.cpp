@@ -149,6 +149,15 @@ std::string pascal_export_name(std::string_view export_name) {
     return out;
 }
 
+std::string named_number_limit(std::string display) {
+    for (std::string_view width : {"_UINT8", "_UINT16", "_UINT32"}) {
+        for (auto at = display.find(width); at != std::string::npos; at = display.find(width, at + 6)) {
+            display.replace(at, width.size(), "_LIMIT");
+        }
+    }
+    return display;
+}
+
 std::string CcJaqStyle::rule_display(const CodecDesc& d, bool& integer) const {
     integer = false;
     // A named bit map that liborvane holds in an integer: the integer of
@@ -163,7 +172,7 @@ std::string CcJaqStyle::rule_display(const CodecDesc& d, bool& integer) const {
             integer = true;
             return int_type_name(style_, 8 * i->code);
         }
-        return dashes_replaced(pascal_export_name(export_name_) + capitalised(d.name.substr(sep + 2)));
+        return cc::c_identifier(dashes_replaced(pascal_export_name(export_name_) + capitalised(d.name.substr(sep + 2))));
     }
     if (d.info.is<CodecDescInfo::Vchoice>() || d.info.is<CodecDescInfo::Vstru>() ||
         d.info.is<CodecDescInfo::Vlist>() || d.info.is<CodecDescInfo::Vopentype>()) {
@@ -192,13 +201,21 @@ std::string CcJaqStyle::type_display(const CodecDesc& d) {
     bool integer = false;
     std::string display = rule_display(d, integer);
     // Types of one name would be declared twice (inner types of several
-    // parents, say Outer::value); later ones take their id.
-    if (!integer && !c_names_.insert(display).second) {
-        std::string numbered = display + std::to_string(d.id);
-        for (unsigned n = 2; !c_names_.insert(numbered).second; ++n) {
-            numbered = display + std::to_string(d.id) + "_" + std::to_string(n);
+    // parents, say Outer::value); later ones take their id. An INTEGER with
+    // named numbers also defines its limit macro (N_UINT8 defines N_LIMIT,
+    // which a type N-LIMIT would be called too), so both names must be free.
+    if (!integer) {
+        const bool defines_limit = d.info.is<CodecDescInfo::Vint>() && !d.named_values.empty();
+        auto taken = [&](const std::string& name) {
+            return c_names_.count(name) != 0 || (defines_limit && c_names_.count(named_number_limit(name)) != 0);
+        };
+        if (taken(display)) {
+            std::string numbered = display + std::to_string(d.id);
+            for (unsigned n = 2; taken(numbered); ++n) numbered = display + std::to_string(d.id) + "_" + std::to_string(n);
+            display = std::move(numbered);
         }
-        display = std::move(numbered);
+        c_names_.insert(display);
+        if (defines_limit) c_names_.insert(named_number_limit(display));
     }
     displays_.emplace(d.id, display);
     return display;
@@ -233,7 +250,8 @@ std::string CcJaqStyle::member_macro_display(const std::string& type_display, co
             to_upper_snake(name) + "_CHOSEN";
     }
     member_macros_.insert(m);
-    std::string joined = digit_join(m);
+    // The export name leads: one that begins with a digit gets "_" in front.
+    std::string joined = cc::c_identifier(digit_join(m));
     // Two alternatives must never share a macro: the header would define it
     // twice with different values.
     if (!returned_member_macros_.insert(joined).second) {

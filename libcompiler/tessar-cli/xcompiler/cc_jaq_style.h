@@ -37,6 +37,11 @@ std::string upper_snake_words(std::string_view text);
 // lower-cased: s1ap_pdu -> S1apPdu.
 std::string pascal_export_name(std::string_view export_name);
 
+// The macro that the interface header defines after the named numbers of an
+// INTEGER type displayed `display`: every "_UINT8", "_UINT16" and "_UINT32"
+// replaced by "_LIMIT" (N_UINT8 gives N_LIMIT).
+std::string named_number_limit(std::string display);
+
 class CcJaqStyle final : public tessar::meta::NamingStyle {
 public:
     // `export_name` must already be a C identifier.

@@ -68,9 +68,10 @@ tessar::Result<void> CcNrGenerator::export_(const ExportContext& ctx) {
 
 tessar::Result<Value> make_context(const tessar::meta::CodecMeta& meta, const CcNrStyle& style,
                                    const ExportContext& ctx, const ExportSettings& s) {
-    // The table and index names are made of the namespace: it must be an
-    // identifier. The renderer borrows the text for its lifetime.
-    const std::string ns = cc::c_identifier(ctx.name);
+    // The table and index names are made of the namespace, always after a
+    // prefix (g_, CODEC_NUM_): it must fit inside an identifier. The
+    // renderer borrows the text for its lifetime.
+    const std::string ns = cc::identifier_tail(ctx.name);
     auto renderer = tessar::Renderer::create(tessar::method_code(ctx.method), ns, meta);
     if (!renderer) return tessar::Err{std::move(renderer).error()};
     Value context = renderer.value().to_json();

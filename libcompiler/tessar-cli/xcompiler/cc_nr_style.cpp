@@ -14,50 +14,24 @@ using tessar::meta::i128;
 
 namespace {
 
-// `base`, or `base` with "_2", "_3", ... appended when it is taken; the
-// result is taken from then on.
-std::string take_free(std::set<std::string>& taken, const std::string& base) {
+// `base`, or `base` with "_2", "_3", ... appended when it is taken (in
+// `taken` or in `shared`); the result is taken from then on, in both.
+std::string take_free(std::set<std::string>& taken, const std::string& base,
+                      std::set<std::string>* shared = nullptr) {
     std::string name = base;
-    for (int n = 2; !taken.insert(name).second; ++n) name = base + "_" + std::to_string(n);
+    for (int n = 2; taken.count(name) || (shared && shared->count(name)); ++n) name = base + "_" + std::to_string(n);
+    taken.insert(name);
+    if (shared) shared->insert(name);
     return name;
 }
 
 }  // namespace
 
-std::string UniqueNames::name(const std::string& scope, const std::string& owner, const std::string& base) {
+std::string UniqueNames::name(const std::string& scope, const std::string& owner, const std::string& base,
+                              std::set<std::string>* shared) {
     auto [it, fresh] = given_.try_emplace({scope, owner});
     if (!fresh) return it->second;
-    return it->second = take_free(used_[scope], base);
-}
-
-std::string identifier(std::string_view text) {
-    std::string out = cc::c_identifier(text);
-    if (!out.empty() && out[0] >= '0' && out[0] <= '9') out.insert(out.begin(), '_');
-    return out;
-}
-
-std::string non_keyword(std::string text) {
-    // C++20 keywords and alternative tokens.
-    static constexpr std::string_view kKeywords[] = {
-        "alignas",   "alignof",       "and",          "and_eq",      "asm",          "auto",
-        "bitand",    "bitor",         "bool",         "break",       "case",         "catch",
-        "char",      "char16_t",      "char32_t",     "char8_t",     "class",        "co_await",
-        "co_return", "co_yield",      "compl",        "concept",     "const",        "const_cast",
-        "consteval", "constexpr",     "constinit",    "continue",    "decltype",     "default",
-        "delete",    "do",            "double",       "dynamic_cast", "else",        "enum",
-        "explicit",  "export",        "extern",       "false",       "float",        "for",
-        "friend",    "goto",          "if",           "inline",      "int",          "long",
-        "mutable",   "namespace",     "new",          "noexcept",    "not",          "not_eq",
-        "nullptr",   "operator",      "or",           "or_eq",       "private",      "protected",
-        "public",    "register",      "reinterpret_cast", "requires", "return",      "short",
-        "signed",    "sizeof",        "static",       "static_assert", "static_cast", "struct",
-        "switch",    "template",      "this",         "thread_local", "throw",       "true",
-        "try",       "typedef",       "typeid",       "typename",    "union",        "unsigned",
-        "using",     "virtual",       "void",         "volatile",    "wchar_t",      "while",
-        "xor",       "xor_eq",
-    };
-    if (std::find(std::begin(kKeywords), std::end(kKeywords), text) != std::end(kKeywords)) text += '_';
-    return text;
+    return it->second = take_free(used_[scope], base, shared);
 }
 
 CcNrStyle::CcNrStyle(const std::string& export_name, Wordformat wordformat)
@@ -68,31 +42,33 @@ CcNrStyle::CcNrStyle(const std::string& export_name, Wordformat wordformat)
 std::string CcNrStyle::type_display(const CodecDesc& desc) {
     const bool named_after_prefix = desc.name.compare(0, prefix_.size(), prefix_) == 0;
     return unique_.name("type", desc.name,
-                        identifier(wordformat_.type_name(named_after_prefix ? "" : prefix_, desc)));
+                        cc::c_identifier(wordformat_.type_name(named_after_prefix ? "" : prefix_, desc)),
+                        &file_names_);
 }
 
-std::string CcNrStyle::value_display(const std::string& name) { return identifier(cc::dashes_replaced(name)); }
+std::string CcNrStyle::value_display(const std::string& name) { return cc::c_identifier(cc::dashes_replaced(name)); }
 
 std::string CcNrStyle::member_display(const std::string& type_display, const std::string& name, const std::string&) {
     return unique_.name(
         "member " + type_display, name,
-        non_keyword(identifier(Wordformat::camel_case(Wordformat::pascal_case(wordformat_.shrink(name))))));
+        cc::not_a_keyword(cc::c_identifier(Wordformat::camel_case(Wordformat::pascal_case(wordformat_.shrink(name))))));
 }
 
 std::string CcNrStyle::member_present_display(const std::string& type_display, const std::string& name,
                                               const std::string&) {
     return unique_.name("present " + type_display, name,
-                        identifier("bit" + Wordformat::pascal_case(wordformat_.shrink(name)) + "Present"));
+                        cc::c_identifier("bit" + Wordformat::pascal_case(wordformat_.shrink(name)) + "Present"));
 }
 
 std::string CcNrStyle::type_macro_display(const CodecDesc& desc) {
-    return unique_.name("macro", desc.name, identifier(upper_text(wordformat_.shrink(type_display(desc)))));
+    return unique_.name("macro", desc.name, cc::c_identifier(upper_text(wordformat_.shrink(type_display(desc)))));
 }
 
 std::string CcNrStyle::member_macro_display(const std::string& type_display, const std::string& name,
                                             const std::string&) {
     return unique_.name("member macro", type_display + " " + name,
-                        identifier(upper_text(type_display) + "_" + upper_text(cc::dashes_replaced(name))));
+                        cc::c_identifier(upper_text(type_display) + "_" + upper_text(cc::dashes_replaced(name))),
+                        &file_names_);
 }
 
 void CcNrStyle::named_value_displays(const std::string& type_display, std::vector<CodecNamedValue>& values) {
@@ -105,11 +81,11 @@ void CcNrStyle::named_value_displays(const std::string& type_display, std::vecto
         // case would otherwise give one identifier twice. The long form is
         // made unique as well, since the enumerators and macros share one
         // scope.
-        const std::string short_form = identifier(upper_text(prefix_ + "_" + sn));
-        if (used_named_values_.insert(short_form).second) {
+        const std::string short_form = cc::c_identifier(upper_text(prefix_ + "_" + sn));
+        if (file_names_.insert(short_form).second) {
             v.set_display(short_form);
         } else {
-            v.set_display(take_free(used_named_values_, identifier(upper_text(prefix_ + "_" + sn + "_" + sb))));
+            v.set_display(take_free(file_names_, cc::c_identifier(upper_text(prefix_ + "_" + sn + "_" + sb))));
         }
     }
 }
@@ -118,7 +94,7 @@ std::string CcNrStyle::enum_type_display(const CodecDesc& desc) { return type_di
 
 std::string CcNrStyle::limit_name(const std::string& type_name, std::optional<i128> bound) {
     const std::string macro =
-        identifier(cc::upper(name_ + "_MAX_LEN_OF_" + wordformat_.shrink(replaced(type_name, "::", "-"))));
+        cc::c_identifier(cc::upper(name_ + "_MAX_LEN_OF_" + wordformat_.shrink(replaced(type_name, "::", "-"))));
     // The macro's name does not depend on the bound; its default size does.
     const i128 size = std::clamp<i128>(bound.value_or(cc::kArrayLimitCap), 1, cc::kArrayLimitCap);
     auto [it, fresh] = limit_defaults_.emplace(macro, size);

@@ -18,10 +18,13 @@ namespace tessar_cli::cc_nr {
 
 // Names that must stay apart within a scope. The first owner of a name
 // keeps it, a later owner gets "_2", "_3", ... appended, and an owner that
-// asks again gets its name again.
+// asks again gets its name again. With `shared`, a name must be free there
+// as well and is recorded there too (names of several scopes that meet in
+// one C++ scope).
 class UniqueNames {
 public:
-    std::string name(const std::string& scope, const std::string& owner, const std::string& base);
+    std::string name(const std::string& scope, const std::string& owner, const std::string& base,
+                     std::set<std::string>* shared = nullptr);
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> given_;
@@ -60,8 +63,12 @@ private:
     std::string name_;
     std::string prefix_;
     Wordformat wordformat_;
-    // Named-value displays issued so far (short forms and long ones).
-    std::set<std::string> used_named_values_;
+    // The names that meet in the header's one scope, issued so far: type
+    // names, named values (enumerators and named-number macros, short and
+    // long forms) and CHOICE macros. `COLL_REJECT` of an item `reject` in
+    // file coll and of a NULL type COLL-REJECT would otherwise be declared
+    // twice; the later one gets "_2".
+    std::set<std::string> file_names_;
     // Shrinking can give two types one name (ECGIList and ECGI-List), and
     // two members of a type one name (with a table that abbreviates two
     // words alike): type names and macros, member names, presence flags and
@@ -69,12 +76,5 @@ private:
     UniqueNames unique_;
     std::map<std::string, tessar::meta::i128> limit_defaults_;
 };
-
-// `text` as a C++ identifier: characters that cannot stand in one become
-// "_", and a leading digit gets "_" in front.
-std::string identifier(std::string_view text);
-
-// A member name that is a C++ keyword gets "_" appended.
-std::string non_keyword(std::string text);
 
 }  // namespace tessar_cli::cc_nr

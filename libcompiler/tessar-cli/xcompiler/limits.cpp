@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "fatal.h"
+#include "tessar-log/debug.h"
+#include "xcompiler/c_text.h"
 
 namespace tessar_cli::cc {
 
@@ -32,6 +34,13 @@ LimitsParse parse_limits(std::string_view text) {
     for (const auto& [key, value] : names->items()) {
         if (!value.is_string()) {
             out.error = "limits file: the name \"" + key + "\" is not a text";
+            return out;
+        }
+        // The macro sizes the arrays: a text that is no identifier would be
+        // pasted into the C code.
+        if (!is_c_identifier(value.get<std::string>())) {
+            out.error = "limits file: the macro of \"" + key + "\" is no C identifier: " +
+                        tessar_log::debug_text(value.get<std::string>());
             return out;
         }
         out.limits.names[key] = value.get<std::string>();

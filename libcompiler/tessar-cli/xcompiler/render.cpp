@@ -1,6 +1,7 @@
 #include "xcompiler/render.h"
 
 #include "fatal.h"
+#include "xcompiler/c_text.h"
 #include "tessar-template/template.h"
 #include "xcompiler/templates.h"
 
@@ -23,7 +24,10 @@ tessar::Result<std::string> render(const tessar::json::Value& context, const std
 
 tessar::Result<void> render_to_file(tessar::json::Value& context, const tessar::context::ExportContext& ctx,
                                     const std::string& name, const std::string& file) {
-    if (auto* obj = context.if_object()) obj->set("fname", file);
+    if (auto* obj = context.if_object()) {
+        obj->set("fname", file);
+        obj->set("fguard", guard_macro(file));
+    }
     auto text = render(context, name);
     if (!text) return tessar::Err{std::move(text).error()};
     return ctx.write(file, text.value());

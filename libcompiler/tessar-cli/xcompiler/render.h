@@ -18,8 +18,9 @@ tessar::Result<std::string> render(const tessar::json::Value& context, const std
 // As render, but a render failure is returned without a log line.
 tessar::Result<std::string> render_unlogged(const tessar::json::Value& context, const std::string& name);
 
-// Sets the context's "fname" to `file`, renders `name` and writes the text
-// to `file` below the export directory.
+// Sets the context's "fname" to `file` and "fguard" to its include-guard
+// macro (guard_macro), renders `name` and writes the text to `file` below
+// the export directory.
 tessar::Result<void> render_to_file(tessar::json::Value& context, const tessar::context::ExportContext& ctx,
                                     const std::string& name, const std::string& file);
 

@@ -1,5 +1,7 @@
 #include "xcompiler/rust_style.h"
 
+#include "xcompiler/c_text.h"
+
 namespace tessar_cli::cc {
 
 using tessar::meta::CodecDesc;
@@ -150,8 +152,10 @@ std::string RustStyle::value_display(const std::string& name) { return replaced(
 
 std::string RustStyle::member_display(const std::string& type_display, const std::string& name,
                                       const std::string&) {
+    // The C files use the name too: a C or C++ keyword gets "_" (class_);
+    // codec_rust.rs writes Rust keywords as raw names itself.
     return unique(member_names_[type_display], "member " + name,
-                  rust_case::snake(joined(abbreviate_words(replaced(first_upper(name), "-", "_")))));
+                  not_a_keyword(rust_case::snake(joined(abbreviate_words(replaced(first_upper(name), "-", "_"))))));
 }
 
 std::string RustStyle::member_present_display(const std::string& type_display, const std::string& name,

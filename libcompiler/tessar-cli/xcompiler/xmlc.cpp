@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -93,12 +94,37 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wha
     return text.substr(pos, what.size()) == what;
 }
 
-// The offset of the first entity reference that is neither one of the five
-// the XML standard declares nor a character reference, outside comments,
-// CDATA sections, processing instructions and the document type. The XML
-// reader would keep such a reference as text and escape its ampersand when
-// the file is written back, so such a file is refused instead.
-std::optional<std::size_t> undeclared_entity(std::string_view text) {
+// An entity reference the reader cannot keep: where it starts, and whether
+// the document type declares it.
+struct UnkeptEntity {
+    std::size_t offset;
+    bool declared;
+};
+
+// The names the internal subset `dtd` declares as general entities
+// (<!ENTITY name ...>; parameter entities, <!ENTITY % name ...>, are not
+// referenced in the content).
+std::vector<std::string_view> declared_entities(std::string_view dtd) {
+    std::vector<std::string_view> names;
+    for (std::size_t at = dtd.find("<!ENTITY"); at != std::string_view::npos; at = dtd.find("<!ENTITY", at + 1)) {
+        std::size_t i = at + 8;
+        while (i < dtd.size() && std::isspace(static_cast<unsigned char>(dtd[i]))) ++i;
+        if (i < dtd.size() && dtd[i] == '%') continue;
+        const std::size_t start = i;
+        while (i < dtd.size() && !std::isspace(static_cast<unsigned char>(dtd[i])) && dtd[i] != '>') ++i;
+        names.push_back(dtd.substr(start, i - start));
+    }
+    return names;
+}
+
+// The first entity reference that is neither one of the five the XML
+// standard declares nor a character reference, outside comments, CDATA
+// sections, processing instructions and the document type. The XML reader
+// does not expand entities of the document type either: it would keep such
+// a reference as text and escape its ampersand when the file is written
+// back, so such a file is refused instead.
+std::optional<UnkeptEntity> unkept_entity(std::string_view text) {
+    std::vector<std::string_view> declared;
     std::size_t i = 0;
     auto skip_past = [&](std::string_view end) {
         const std::size_t at = text.find(end, i);
@@ -117,6 +143,8 @@ std::optional<std::size_t> undeclared_entity(std::string_view text) {
             if (bracket < close) {
                 i = bracket;
                 skip_past("]");
+                const auto subset = text.substr(bracket, i - bracket);
+                for (std::string_view name : declared_entities(subset)) declared.push_back(name);
             }
             skip_past(">");
         } else if (text[i] == '&') {
@@ -128,7 +156,7 @@ std::optional<std::size_t> undeclared_entity(std::string_view text) {
             const std::string_view name = text.substr(i + 1, end - i - 1);
             if (end < text.size() && text[end] == ';' && !name.empty() && name != "amp" && name != "lt" &&
                 name != "gt" && name != "quot" && name != "apos") {
-                return i;
+                return UnkeptEntity{i, std::find(declared.begin(), declared.end(), name) != declared.end()};
             }
             ++i;
         } else {
@@ -279,10 +307,12 @@ ContainersFile& ContainersFile::operator=(ContainersFile&&) noexcept = default;
 
 tessar::Result<ContainersFile, std::string> ContainersFile::parse(std::string_view text) {
     ContainersFile file;
-    if (const auto at = undeclared_entity(text)) {
-        const std::size_t end = text.find(';', *at);
-        return tessar::Err{"undeclared entity " + std::string(text.substr(*at, end - *at + 1)) + " (" +
-                           position_text(text, static_cast<std::ptrdiff_t>(*at)) + ")"};
+    if (const auto entity = unkept_entity(text)) {
+        const std::size_t at = entity->offset;
+        const std::string reference(text.substr(at, text.find(';', at) - at + 1));
+        return tessar::Err{(entity->declared ? "DTD entities are not supported: " + reference
+                                             : "undeclared entity " + reference) +
+                           " (" + position_text(text, static_cast<std::ptrdiff_t>(at)) + ")"};
     }
     const pugi::xml_parse_result parsed =
         file.doc_->load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
@@ -354,6 +384,16 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
     }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
+
+    // The rename would replace a file that may not be written as long as its
+    // folder may be: such a file stays. A file without any write bit counts
+    // as read-only also for root, whom access() lets write anything.
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        return std::string(std::strerror(EACCES));
+    }
+
     std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
@@ -365,9 +405,8 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
     };
 
     // The new file gets the old one's permission bits (mkstemp makes 0600).
-    struct stat st {};
     mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

@@ -89,9 +89,10 @@ private:
 
 // Writes `bytes` to a temporary file next to `path`, flushes it to the
 // disk and renames it over `path` (the target of `path` when that is a
-// symbolic link), keeping the old file's permission bits. On failure the
-// old file is untouched, the temporary file is gone and the system's error
-// text is returned.
+// symbolic link), keeping the old file's permission bits. A file that the
+// user may not write, or that has no write bit at all (also for root), is
+// not replaced. On failure the old file is untouched, the temporary file is
+// gone and the system's error text is returned.
 std::optional<std::string> replace_file(const std::string& path, std::string_view bytes);
 
 struct Config final : Backend {

@@ -51,6 +51,11 @@ TEST(JaqLimitsFile, Reading) {
          LimitsStop{false, "limits file: \"override\" of \"A\" is missing or not an unsigned 64-bit integer"}, {}, {}},
         {"macro not a text", R"({"spec": {"names": {"A": )" + entry("7", "1", "1") + "}}}", "std",
          LimitsStop{false, "limits file: \"macro\" of \"A\" is missing or not a text"}, {}, {}},
+        // Our own: the macro is pasted into the limits header and the arrays.
+        {"macro with C after it", R"({"spec": {"names": {"A": )" + entry("\"M 8; int x\"", "8", "1") + "}}}", "std",
+         LimitsStop{false, "limits file: \"macro\" of \"A\" is no C identifier: \"M 8; int x\""}, {}, {}},
+        {"macro that begins with a digit", R"({"spec": {"names": {"A": )" + entry("\"8M\"", "8", "0") + "}}}", "std",
+         LimitsStop{false, "limits file: \"macro\" of \"A\" is no C identifier: \"8M\""}, {}, {}},
         {"includes not an array", R"({"spec": {"includes": "a.h"}})", "std",
          LimitsStop{false, "limits file: \"spec\" \"includes\" is not an array"}, {}, {}},
         {"scalable with a number", R"({"spec": {"scalable": ["A", 1]}})", "std",

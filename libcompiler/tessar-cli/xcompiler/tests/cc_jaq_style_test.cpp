@@ -205,6 +205,41 @@ TEST(JaqStyleNames, ExportNameShapesInnerTypesAndAlternatives) {
               std::string("X21_AP_") + (choices.later->name == "Ch1" ? "CH1" : "CH2") + "_X_CHOSEN");
 }
 
+// Fault mends: an INTEGER with named numbers also defines its limit macro
+// (N_UINT8 defines N_LIMIT), which a type N-LIMIT would be named too; of
+// the two, the later in id order takes its id, whichever comes first. An
+// export name that begins with a digit gives inner types and alternative
+// macros "_" in front.
+TEST(JaqStyleNames, NamesThatMeetAMacroOrBeginWithADigit) {
+    const auto built = jaq_support::build(*jaq_support::config(R"({"spec": {}})"), R"(M DEFINITIONS ::= BEGIN
+M-LIMIT ::= INTEGER (0..7)
+M ::= INTEGER { m-one(1) } (0..255)
+N ::= INTEGER { one(1) } (0..255)
+N-LIMIT ::= INTEGER (0..7)
+Pick ::= CHOICE { x BOOLEAN, inner SEQUENCE { a BOOLEAN } }
+END
+)", "3gpp__x");
+    ASSERT_EQ(built.error, "");
+    // One pair is named INTEGER first, the other LIMIT type first.
+    for (const auto& [integer, limit_type] : {std::pair{"M", "M-LIMIT"}, std::pair{"N", "N-LIMIT"}}) {
+        SCOPED_TRACE(integer);
+        const Pair p = by_id(built, integer, limit_type);
+        const std::string id = std::to_string(p.later->id);
+        const std::string plain = std::string(integer) + "_LIMIT";
+        if (p.first->name == integer) {
+            EXPECT_EQ(p.first->display, std::string(integer) + "_UINT8");
+            EXPECT_EQ(p.later->display, plain + id);
+        } else {
+            EXPECT_EQ(p.first->display, plain);
+            EXPECT_EQ(p.later->display, std::string(integer) + "_UINT8" + id);
+            EXPECT_EQ(named_number_limit(*p.later->display), plain + id);
+        }
+    }
+    EXPECT_NE(by_id(built, "M", "M-LIMIT").first->name == "M", by_id(built, "N", "N-LIMIT").first->name == "N");
+    EXPECT_EQ(built.find("Pick::inner")->display, "_3gppXInner");
+    EXPECT_EQ(built.find("Pick")->members[0].macro_display, "_3GPP__X_X_CHOSEN");
+}
+
 TEST(JaqStyleNames, SignedIntegerWithNamedNumbersIsFatal) {
     const auto cfg = jaq_support::config(kNamesLimits);
     EXPECT_DEATH(

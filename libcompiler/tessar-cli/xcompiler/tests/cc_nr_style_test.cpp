@@ -276,6 +276,20 @@ TEST(CcNrStyle, NamesStayIdentifiers) {
     EXPECT_EQ(v[0].display, "NGAPIES_ON");
     EXPECT_EQ(ngap.type_display(desc("Field::value", I::Vopentype{})), "FIELD_VALUE");
 
+    // Names of the types, named values and CHOICE macros meet in the
+    // header's one scope: the item reject of file coll and a NULL type
+    // COLL-REJECT, whichever is named first, and a CHOICE macro.
+    CcNrStyle coll("coll", Wordformat{});
+    std::vector<CodecNamedValue> verdict{{"reject", 0, std::nullopt, {}}};
+    coll.named_value_displays("CollVerdictEnum", verdict);
+    EXPECT_EQ(verdict[0].display, "COLL_REJECT");
+    EXPECT_EQ(coll.type_display(desc("COLL-REJECT", I::Vnull{})), "COLL_REJECT_2");
+    EXPECT_EQ(coll.type_display(desc("COLL-ACCEPT", I::Vnull{})), "COLL_ACCEPT");
+    std::vector<CodecNamedValue> other{{"accept", 0, std::nullopt, {}}};
+    coll.named_value_displays("CollOtherEnum", other);
+    EXPECT_EQ(other[0].display, "COLL_ACCEPT_OTHER");
+    EXPECT_EQ(coll.member_macro_display("COLL", "accept", "X"), "COLL_ACCEPT_2");
+
     CcNrStyle digits("36413-e40", Wordformat{});
     EXPECT_EQ(digits.type_display(desc("Cause", I::Vchoice{})), "_36413E40CauseStru");
     EXPECT_EQ(digits.limit_name("Items", 4), "_36413_E40_MAX_LEN_OF_ITEMS");

@@ -36,6 +36,9 @@ TEST(LimitsFile, BadTextsAreRefused) {
         R"({"names": {"A": 5}})",                  // a name that is no text
         R"({"names": {}, "includes": "a.h"})",     // includes not an array
         R"({"names": {}, "includes": ["a.h", 1]})",  // an include that is no text
+        R"({"names": {"A": "M 8; int x"}})",       // a macro that is no identifier
+        R"({"names": {"A": "8"}})",                // nor is a number
+        R"({"names": {"A": "int"}})",              // nor a keyword
     };
     for (const char* text : bad) EXPECT_NE(parse_limits(text).error, "") << text;
 }

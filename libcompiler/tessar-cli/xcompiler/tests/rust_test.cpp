@@ -166,6 +166,11 @@ TEST(RustStyle, NamesMadeEqualGetANumber) {
         {Ask::Member, "RecordStru", "ab-c", "ab_c_2"},
         {Ask::Present, "RecordStru", "abC", "bitAbCPresent"},
         {Ask::Present, "RecordStru", "ab-c", "bitAbCPresent_2"},
+        // The C files use member names too: C and C++ keywords get "_"
+        // (codec_rust.rs writes Rust keywords as raw names).
+        {Ask::Member, "RecordStru", "class", "class_"},
+        {Ask::Member, "RecordStru", "int", "int_"},
+        {Ask::Member, "RecordStru", "match", "match"},
     };
     RustStyle style({}, {}, {}, std::nullopt);
     for (const Row& row : rows) {

@@ -283,8 +283,19 @@ TEST(CText, LiteralPiecesAndIdentifiers) {
     const std::pair<const char*, const char*> stems[] = {
         {"S1AP-PDU-Contents", "S1AP_PDU_Contents"}, {"my.proto", "my_proto"}, {"plain_1", "plain_1"},
         {"a b", "a_b"}, {"r\xc3\xa9seau", "r_seau"}, {"\xe4\xb8\xad-x", "__x"},
+        {"3gpp__s1ap", "_3gpp__s1ap"}, {"a+b", "a_b"}, {"-1", "_1"}, {"", "_"},
     };
     for (const auto& [in, out] : stems) EXPECT_EQ(c_identifier(in), out) << in;
+    EXPECT_EQ(identifier_tail("3gpp s1ap"), "3gpp_s1ap");
+    // Include guards: "my mod.h" gives MY_MOD_H, not "MY MOD_H".
+    EXPECT_EQ(guard_macro("codec_interfaces.h"), "CODEC_INTERFACES_H");
+    EXPECT_EQ(guard_macro("my mod.h"), "MY_MOD_H");
+    EXPECT_EQ(guard_macro("3gpp__s1ap_spec.h"), "_3GPP__S1AP_SPEC_H");
+    // Macro names a limits file may give.
+    for (const char* good : {"MAX_ITEMS", "_M", "m8"}) EXPECT_TRUE(is_c_identifier(good)) << good;
+    for (const char* bad : {"", "8M", "M 8; int injected", "M-1", "int", "M\n", "M\xc3\xa9"}) {
+        EXPECT_FALSE(is_c_identifier(bad)) << bad;
+    }
 }
 
 // Fault mend: a stem that is no C identifier gives identifiers that compile.

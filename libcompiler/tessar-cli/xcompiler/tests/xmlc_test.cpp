@@ -315,10 +315,18 @@ TEST(ContainersFile, Reading) {
          "`Src` is an attribute; it must be an element"},
         {"not well-formed", "<C><Container></C>", "", "(line 1, column "},
         {"empty file", "", "", "No document element found"},
-        {"an entity the reader cannot keep",
+        {"an entity of the document type (the reader does not expand them)",
          "<!DOCTYPE C [<!ENTITY co \"x\">]><C><Container><Src protocol=\"&co;\" id=\"1\" name=\"A\"/>"
          "<Dst protocol=\"p\" id=\"1\" name=\"A\"/></Container></C>",
-         "", "undeclared entity &co; (line 1, column 61)"},
+         "", "DTD entities are not supported: &co; (line 1, column 61)"},
+        {"a parameter entity of that name is no entity of the content",
+         "<!DOCTYPE C [<!ENTITY % co \"x\">]><C><Container><Src protocol=\"&co;\" id=\"1\" name=\"A\"/>"
+         "<Dst protocol=\"p\" id=\"1\" name=\"A\"/></Container></C>",
+         "", "undeclared entity &co; (line 1, column 63)"},
+        {"an undeclared entity",
+         "<C><Container><Src protocol=\"&co;\" id=\"1\" name=\"A\"/>"
+         "<Dst protocol=\"p\" id=\"1\" name=\"A\"/></Container></C>",
+         "", "undeclared entity &co; (line 1, column 30)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -403,6 +411,15 @@ TEST(ContainersFile, ReplacingOnDisk) {
     ASSERT_EQ(replace_file((dir.path / "link.xml").string(), "newer"), std::nullopt);
     EXPECT_TRUE(fs::is_symlink(dir.path / "link.xml"));
     EXPECT_EQ(pipeline::slurp(target), "newer");
+
+    // A file without any write bit is not replaced, though its folder would
+    // allow the rename, also for root (whom access() lets write it).
+    ::chmod(target.c_str(), 0444);
+    EXPECT_EQ(replace_file(target.string(), "x"), std::optional<std::string>("Permission denied"));
+    EXPECT_EQ(pipeline::slurp(target), "newer");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ::chmod(target.c_str(), 0640);
 
     // Failures leave the old file, and no temporary file, behind.
     fs::create_directory(dir.path / "a-directory");
