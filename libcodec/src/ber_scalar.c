@@ -111,23 +111,30 @@ enum { INT_UNSIGNED = 0, INT_SIGNED = 1 };
 /*
  * Reads len contents octets of an integer. A leading 00 (FF for a negative
  * signed number) is skipped when more octets follow; at most maxOctets may
- * remain (else tooLong). The number must fit a C value of `width` octets
- * (else 22), so that nothing is cut off when it is stored.
+ * remain (else tooLong). The two's complement number the octets hold must fit
+ * a C value of `width` octets and of the routine's signedness (else 22), so
+ * that no other number is stored: a negative number has no unsigned C value,
+ * and after a skipped octet eight octets may hold a number beyond 64 bits.
  */
 static uint32_t get_integer(AsnBitStream *s, uint32_t len, int sign, uint32_t maxOctets, uint32_t tooLong,
                             uint32_t width, uint64_t *out)
 {
     if (len == 0) return ASN_ERR_BUF_END;
     const uint8_t *p = s->buf + asn_ber_pos(s);
-    int negative = sign && (p[0] & 0x80u);
+    int negative = (p[0] & 0x80u) != 0;
+    if (negative && !sign) return ASN_ERR_BUF_END;
     uint32_t skip = len > 1 && p[0] == (negative ? 0xFFu : 0x00u);
     uint32_t n = len - skip;
     if (n > maxOctets) return tooLong;
     uint64_t v = negative ? ~(uint64_t)0 : 0;
     for (uint32_t i = skip; i < len; i++) v = (v << 8) | p[i];
-    if (width < 8) {
-        uint32_t bits = 8u * width;
-        if (negative ? (int64_t)v < -((int64_t)1 << (bits - 1u)) : (v >> bits) != 0) return ASN_ERR_BUF_END;
+    uint32_t bits = 8u * width;
+    if (sign) {
+        int64_t sv = (int64_t)v, half = width < 8 ? (int64_t)1 << (bits - 1u) : 0;
+        if (negative != (sv < 0)) return ASN_ERR_BUF_END;
+        if (width < 8 && (sv < -half || sv >= half)) return ASN_ERR_BUF_END;
+    } else if (width < 8 && (v >> bits) != 0) {
+        return ASN_ERR_BUF_END;
     }
     asn_ber_seek(s, asn_ber_pos(s) + len);
     *out = v;

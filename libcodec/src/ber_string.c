@@ -127,6 +127,8 @@ void AsnBerDecodeBitStringArr(const AsnDescriptor *desc, void *value, AsnCtx *ct
     uint64_t bits = 8u * (uint64_t)n - u;
     if (!r && (n > p.cap || (p.countWidth && p.countWidth < 4 && bits >> (8u * p.countWidth)))) r = ASN_ERR_BER_END;
     if (!r) r = asn_ber_get_bytes(ctx->stream, p.array, p.cap, n);
+    /* the unused bits are no part of the value: kept as 0, as they are written */
+    if (!r && n) p.array[n - 1u] &= (uint8_t)(0xFFu << u);
     if (!r && p.countWidth) asn_store_width(value, p.countWidth, bits);
     if (!r && !p.countWidth && asn_fill(p.array + n, p.cap - n, 0, p.cap - n)) r = ASN_ERR_BER_END;
     asn_ber_done(desc, value, ctx, r);
@@ -171,7 +173,11 @@ void AsnBerDecodeOctStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ct
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;
     }
-    uint32_t r = len > w ? ASN_ERR_BUF_END : 0;
+    /* at most the width, and at most the size of a fixed-size string (the
+     * encoder refuses a value wider than its size) */
+    uint32_t most = w, n;
+    if (!oct_int_size(desc, w, 0, &n) && n) most = n;
+    uint32_t r = len > most ? ASN_ERR_BUF_END : 0;
     uint64_t v = 0;
     if (!r) r = asn_ber_get_be(ctx->stream, len, &v);
     if (!r) asn_store_width(value, w, v);

@@ -153,6 +153,9 @@ uint32_t asn_put_int_slow(AsnBitStream *s, uint32_t pos, uint32_t *newPos, uint3
                           uint32_t ub, uint8_t aligned, uint8_t ext);
 uint32_t asn_get_int_slow(AsnBitStream *s, uint32_t *out, uint32_t lb, uint32_t ub, uint8_t aligned,
                           uint8_t ext);
+/* The extension value of an extensible INTEGER, after its extension bit, as a
+ * signed number (AsnPerGetIntExt hands out only the non-negative ones). */
+uint32_t asn_get_int_ext_value(AsnBitStream *s, uint8_t aligned, int64_t *out);
 
 /*
  * Bits a root value of a constrained whole number takes from pos: the

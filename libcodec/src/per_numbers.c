@@ -178,22 +178,46 @@ uint32_t AsnPerPutIntExt(AsnBitStream *stream, uint32_t pos, uint32_t *newPos, u
     return 0;
 }
 
+/* The extension value after its bit: a length octet and that many octets of
+ * two's complement. The writer puts a zero octet in front of a value whose
+ * top bit is set, so everything it writes reads as non-negative; a peer's
+ * negative value (X.691's signed form) reads as negative. Five octets are the
+ * writer's form of a full 32-bit value (after a zero octet, read unsigned). */
+uint32_t asn_get_int_ext_value(AsnBitStream *stream, uint8_t aligned, int64_t *out)
+{
+    uint32_t r = asn_get_align(stream, aligned), l, z, v;
+    *out = 0;
+    if (!r) r = asn_read_bits(stream, 8, &l);
+    if (r) return r;
+    if (l == 0) return ASN_ERR_DEC_RANGE;
+    if (l == 5) {
+        r = asn_read_bits(stream, 8, &z);
+        if (r) return r;
+        if (z != 0) return ASN_ERR_UNSUPPORTED;
+        r = asn_read_bits(stream, 32, &v);
+        if (!r) *out = v;
+        return r;
+    }
+    if (l > 4) return ASN_ERR_UNSUPPORTED;
+    r = asn_read_bits(stream, 8u * l, &v);
+    if (r) return r;
+    uint64_t top = (uint64_t)1 << (8u * l - 1u);
+    *out = (v & top) ? (int64_t)v - (int64_t)(top << 1) : (int64_t)v;
+    return 0;
+}
+
 uint32_t AsnPerGetIntExt(AsnBitStream *stream, uint32_t *out, uint32_t lb, uint32_t ub,
                          uint8_t aligned)
 {
     *out = 0;
     if (!asn_get_flag(stream)) return AsnPerGetInt(stream, out, lb, ub, aligned, 0);
-    uint32_t r = asn_get_align(stream, aligned), l, z;
-    if (!r) r = asn_read_bits(stream, 8, &l);
+    int64_t v;
+    uint32_t r = asn_get_int_ext_value(stream, aligned, &v);
     if (r) return r;
-    if (l == 5) {
-        r = asn_read_bits(stream, 8, &z);
-        if (r) return r;
-        if (z != 0) return ASN_ERR_UNSUPPORTED;
-        l = 4;
-    }
-    if (l > 4) return ASN_ERR_UNSUPPORTED;
-    return asn_read_bits(stream, 8u * l, out);
+    /* a negative value has no place in the unsigned number handed out */
+    if (v < 0) return ASN_ERR_DEC_RANGE;
+    *out = (uint32_t)v;
+    return 0;
 }
 
 /* ---- 64-bit constrained ------------------------------------------------- */

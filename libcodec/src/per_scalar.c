@@ -104,7 +104,6 @@ void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     uint32_t width = desc->info.vint.width, v = 0, r;
     ctx->scratch = 0;
     if (desc->lb < 0) {
-        uint32_t at = s->bitPos;
         if (!asn_get_flag(s)) {
             r = asn_get_int(s, &v, 0, (uint32_t)(desc->ub - desc->lb), ctx->aligned, 0);
             if (r) {
@@ -118,7 +117,25 @@ void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
             if (desc->info.vint.key) ctx->key = (uint16_t)sv;
             return;
         }
-        s->bitPos = at;
+        /* A signed type: the extension value is read back as a signed number;
+         * five octets are the writer's form of a 32-bit two's complement. */
+        int64_t sv;
+        r = asn_get_int_ext_value(s, ctx->aligned, &sv);
+        if (r) {
+            asn_fail(desc, value, ctx, r);
+            return;
+        }
+        if (sv > INT32_MAX) sv = (int32_t)(uint32_t)sv;
+        int64_t half = width < 8 ? (int64_t)1 << (8u * width - 1u) : INT64_MAX;
+        if (width < 4 && (sv < -half || sv >= half)) {
+            asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
+            return;
+        }
+        ctx->scratch = (uint32_t)sv;
+        ctx->ret = 0;
+        asn_store_width(value, width, (uint64_t)sv);
+        if (desc->info.vint.key) ctx->key = (uint16_t)sv;
+        return;
     }
     r = AsnPerGetIntExt(s, &v, (uint32_t)desc->lb, (uint32_t)desc->ub, ctx->aligned);
     if (r) {
@@ -126,19 +143,6 @@ void AsnPerDecodeIntExt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         return;
     }
     ctx->scratch = v;
-    if (desc->lb < 0) {
-        /* A signed type: the extension value is read back as a signed number. */
-        int64_t sv = (int32_t)v;
-        int64_t half = width < 8 ? (int64_t)1 << (8u * width - 1u) : INT64_MAX;
-        if (width < 4 && (sv < -half || sv >= half)) {
-            asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
-            return;
-        }
-        ctx->ret = 0;
-        asn_store_width(value, width, (uint64_t)sv);
-        if (desc->info.vint.key) ctx->key = (uint16_t)sv;
-        return;
-    }
     if (width < 4 && (v >> (8u * width)) != 0) {
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;

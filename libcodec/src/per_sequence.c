@@ -70,9 +70,9 @@ static int enc_walk(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint32_t
 {
     Preamble pr = { *P, 0, 0 };
     uint32_t seen = 0;
-    const AsnCmMemberDesc *m = desc->members.cm, *end = m + count;
     uint16_t skip = (opts & SKIP_NO_USING) ? (ASN_MEM_NO_USING | ASN_MEM_DEAD_OPT) : 0;
-    for (; m != end; m++) {
+    for (uint32_t i = 0; i < count; i++) {
+        const AsnCmMemberDesc *m = &desc->members.cm[i];
         uint16_t attrs = m->attrs;
         if (attrs & ASN_MEM_OPTIONAL) {
             uint32_t pres = (uint32_t)asn_member_present(attrs, m->pridx, m->offset, v);
@@ -126,8 +126,8 @@ static int dec_walk(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint32_t
     uint64_t flags = 0;
     uint32_t left = 0, pos = *P;
     if (opts & FOLD_KEY) ctx->key = 0;
-    const AsnCmMemberDesc *m = desc->members.cm, *end = m + count;
-    for (; m != end; m++) {
+    for (uint32_t i = 0; i < count; i++) {
+        const AsnCmMemberDesc *m = &desc->members.cm[i];
         uint16_t attrs = m->attrs;
         if (attrs & ASN_MEM_OPTIONAL) {
             if (left == 0) {
@@ -199,21 +199,21 @@ static int put_ext_bit(const AsnDescriptor *desc, uint8_t *v, AsnCtx *ctx, uint3
 
 /* ---- plain paths --------------------------------------------------------- */
 
+/* A SEQUENCE without members has no member table (a null pointer), so the
+ * walks index the table instead of forming its end pointer. */
 void AsnPerEncodeSequenceBald(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    const AsnCmMemberDesc *m = desc->members.cm, *end = m + desc->memberCount;
     ctx->ret = 0;
-    for (; m != end; m++)
-        if (enc_member(m, value, ctx)) return;
+    for (uint32_t i = 0; i < desc->memberCount; i++)
+        if (enc_member(&desc->members.cm[i], value, ctx)) return;
 }
 
 void AsnPerDecodeSequenceBald(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    const AsnCmMemberDesc *m = desc->members.cm, *end = m + desc->memberCount;
     uint16_t depth = asn_depth(ctx);
     ctx->ret = 0;
-    for (; m != end; m++)
-        if (dec_member(m, value, ctx, depth)) return;
+    for (uint32_t i = 0; i < desc->memberCount; i++)
+        if (dec_member(&desc->members.cm[i], value, ctx, depth)) return;
 }
 
 void AsnPerEncodeSequenceKey(const AsnDescriptor *desc, void *value, AsnCtx *ctx)

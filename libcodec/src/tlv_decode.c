@@ -352,17 +352,28 @@ static int tag_le(const AsnTagMemberDesc *m)
 }
 
 /*
+ * What a member's head leaves for its value: the stream's size to restore
+ * afterwards, and the end of the element (the bit after its last octet) when
+ * a length bounds it, else UINT64_MAX.
+ */
+typedef struct TlvHead {
+    uint32_t saved;
+    uint64_t end;
+} TlvHead;
+
+/*
  * Reads m's length field. The length, corrected by lenOffset when the
  * correction does not take it below zero and multiplied by lenMul, counts
  * octets from the end of the field: it bounds the stream for the member, or
- * is handed to the member (lenOwner, lenValue). *saved receives the size to
- * restore. On failure the position is where it was.
+ * is handed to the member (lenOwner, lenValue). On failure the position is
+ * where it was.
  */
-static uint32_t read_length(const AsnTagMemberDesc *m, AsnCtx *ctx, uint32_t *saved)
+static uint32_t read_length(const AsnTagMemberDesc *m, AsnCtx *ctx, TlvHead *h)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t start = s->bitPos, n;
-    *saved = s->size;
+    h->saved = s->size;
+    h->end = UINT64_MAX;
     if ((m->tagAttrs & ASN_TLV_LEN_SKIP_BIT) && (s->bitPos & 7u) == 0) {
         if (!asn_fits(s, s->bitPos, 1)) return ASN_ERR_BUF_END;
         s->bitPos++;
@@ -381,12 +392,13 @@ static uint32_t read_length(const AsnTagMemberDesc *m, AsnCtx *ctx, uint32_t *sa
         ctx->lenValue = len > UINT32_MAX ? UINT32_MAX : (uint32_t)len;
         return 0;
     }
-    uint64_t size = ((uint64_t)s->bitPos + 7u + 8u * (uint64_t)len) / 8u;
+    uint64_t end = (uint64_t)s->bitPos + 8u * (uint64_t)len, size = (end + 7u) / 8u;
     if (size > s->size) {
         s->bitPos = start;
         return ASN_ERR_BUF_END;
     }
     s->size = (uint32_t)size;
+    h->end = end;
     return 0;
 }
 
@@ -403,57 +415,97 @@ enum { HEAD_TAKEN, HEAD_ABSENT, HEAD_FAILED };
  * an optional member absent and fails a mandatory one (15). Unless taken, the
  * position and the stream's size are as before.
  */
-static int sequence_head(const AsnTagMemberDesc *m, AsnCtx *ctx, uint32_t *saved, uint32_t *code)
+static int sequence_head(const AsnTagMemberDesc *m, AsnCtx *ctx, TlvHead *h, uint32_t *code)
 {
     AsnBitStream *s = ctx->stream;
     uint32_t start = s->bitPos;
     int equal = 1;
-    *saved = s->size;
+    h->saved = s->size;
+    h->end = UINT64_MAX;
     *code = 0;
-    if (m->tagAttrs & ASN_TLV_LEN_FIRST) *code = read_length(m, ctx, saved);
+    if (m->tagAttrs & ASN_TLV_LEN_FIRST) *code = read_length(m, ctx, h);
     if (!*code && m->tagLen) (void)read_tag(m, s, tag_le(m), &equal);
     if (!*code && !equal && !tlv_optional(m)) *code = ASN_ERR_DEC_RANGE;
     int taken = !*code && equal && tlv_when(m, ctx);
-    if (taken && !(m->tagAttrs & ASN_TLV_LEN_FIRST)) *code = read_length(m, ctx, saved);
+    if (taken && !(m->tagAttrs & ASN_TLV_LEN_FIRST)) *code = read_length(m, ctx, h);
     if (taken && !*code) return HEAD_TAKEN;
     s->bitPos = start;
-    s->size = *saved;
+    s->size = h->saved;
     return *code ? HEAD_FAILED : HEAD_ABSENT;
+}
+
+/* The string decoders that read up to their bound and leave the rest of the
+   input to what follows. */
+static int reads_to_bound(const AsnDescriptor *d)
+{
+    return d->dec == AsnTlvDecodeOctString || d->dec == AsnTlvDecodeCharString || d->dec == AsnTlvDecodeBitString ||
+           d->dec == AsnTlvDecodeOctStringInt || d->dec == AsnTlvDecodeBitStringInt ||
+           d->dec == AsnTlvDecodeCharStringBcd;
+}
+
+/*
+ * After a value inside an element of known length: what the element holds
+ * beyond the value is not read as what follows. Fewer than eight bits are the
+ * rounding of the length to octets (the encoder goes on right after the
+ * value); a whole octet or more is passed over, except after a string, whose
+ * element then holds more than its bound: outside its constraint (15), which
+ * no list takes for the end of its input.
+ */
+static uint32_t to_element_end(const AsnTagMemberDesc *m, AsnBitStream *s, uint64_t end)
+{
+    if (end == UINT64_MAX || (uint64_t)s->bitPos + 8u > end) return 0;
+    if (reads_to_bound(m->desc)) return ASN_ERR_DEC_RANGE;
+    s->bitPos = (uint32_t)end;
+    return 0;
 }
 
 /* Decodes a member's value and runs what follows it: EXPORT, EXEC, the
    stream's size back, the octet alignment. The value's code. */
 static uint32_t member_body(const AsnTagMemberDesc *m, void *memberValue, AsnCtx *ctx, uint32_t exportPos,
-                            uint32_t saved)
+                            const TlvHead *h)
 {
     AsnBitStream *s = ctx->stream;
     asn_dec_child(m->desc, memberValue, ctx);
     uint32_t r = ctx->ret;
+    if (!r && (r = to_element_end(m, s, h->end)) != 0) asn_fail(m->desc, memberValue, ctx, r);
     if (!r) {
         tlv_export(m, memberValue, ctx, exportPos);
         tlv_exec(m, ctx);
     }
-    s->size = saved;
+    s->size = h->saved;
     if (!r && (m->tagAttrs & ASN_TLV_ALIGN_AFTER)) s->bitPos = asn_align_up(s->bitPos);
     return r;
 }
 
 /* ---- SEQUENCE ----------------------------------------------------------- */
 
-/* Members from i on that the input does not reach are absent. */
-static void rest_absent(const AsnDescriptor *desc, uint8_t *v, uint32_t i)
+/* The CHOICE decoders that end without error when no alternative matches. */
+static int quiet_choice(const AsnDescriptor *d)
 {
-    for (; i < desc->memberCount; i++) tlv_mark(&desc->members.tag[i], v, 0);
+    return d->dec == AsnTlvDecodeChoice || d->dec == AsnTlvDecodeChoiceUnion;
 }
 
 /*
  * Decodes a member whose head was read and records its presence. A value
  * that fails drops an optional member without WHEN when the context allows
- * it (bit 0 of tlvOptions); otherwise its code ends the SEQUENCE.
+ * it (bit 0 of tlvOptions); otherwise its code ends the SEQUENCE. A CHOICE
+ * whose alternatives all fail to match is no value: a mandatory one fails
+ * (15), an optional one without a tag or length of its own is absent.
  */
-static uint32_t sequence_member(const AsnTagMemberDesc *m, AsnCtx *ctx, uint8_t *v, uint32_t start, uint32_t saved)
+static uint32_t sequence_member(const AsnTagMemberDesc *m, AsnCtx *ctx, uint8_t *v, uint32_t start,
+                                const TlvHead *h)
 {
-    uint32_t r = member_body(m, v + m->offset, ctx, start, saved);
+    uint8_t *mv = v + m->offset;
+    int bare = m->tagLen == 0 && m->lenLen == 0;
+    int choice = quiet_choice(m->desc) && (!tlv_optional(m) || bare);
+    if (choice) mv[0] = 0;
+    uint32_t r = member_body(m, mv, ctx, start, h);
+    if (r == 0 && choice && mv[0] == 0) {
+        if (!tlv_optional(m)) return ASN_ERR_DEC_RANGE;
+        ctx->stream->bitPos = start;
+        tlv_mark(m, v, 0);
+        return 0;
+    }
     if (r == 0) {
         tlv_mark(m, v, 1);
         return 0;
@@ -465,6 +517,20 @@ static uint32_t sequence_member(const AsnTagMemberDesc *m, AsnCtx *ctx, uint8_t 
     return 0;
 }
 
+/*
+ * Whether a member that could not be read is an optional member the input
+ * does not hold: it ran out of input (22) in the last octet, whose bits after
+ * the last member are the encoder's padding to a whole octet.
+ */
+static int absent_in_padding(const AsnTagMemberDesc *m, uint64_t leftAtStart, uint32_t r)
+{
+    return r == ASN_ERR_BUF_END && leftAtStart < 8 && tlv_optional(m);
+}
+
+/*
+ * Members in order. At the end of the input an optional member is absent; a
+ * mandatory one is still read, so that one needing bits fails.
+ */
 void AsnTlvDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
@@ -472,17 +538,25 @@ void AsnTlvDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     ctx->ret = 0;
     for (uint32_t i = 0; i < desc->memberCount; i++) {
         const AsnTagMemberDesc *m = &desc->members.tag[i];
-        uint32_t start = s->bitPos, saved, r;
-        if (exhausted(s) && !tlv_has_when(m)) {
-            rest_absent(desc, v, i);
-            return;
+        uint32_t start = s->bitPos, r;
+        uint64_t left = bits_left(s);
+        TlvHead h;
+        if (left == 0 && tlv_optional(m) && !tlv_has_when(m)) {
+            tlv_mark(m, v, 0);
+            continue;
         }
-        int head = sequence_head(m, ctx, &saved, &r);
+        int head = sequence_head(m, ctx, &h, &r);
         if (head == HEAD_ABSENT) {
             tlv_mark(m, v, 0);
             continue;
         }
-        if (head == HEAD_TAKEN) r = sequence_member(m, ctx, v, start, saved);
+        if (head == HEAD_TAKEN) r = sequence_member(m, ctx, v, start, &h);
+        if (absent_in_padding(m, left, r)) {
+            ctx->ret = 0;
+            s->bitPos = start;
+            tlv_mark(m, v, 0);
+            continue;
+        }
         if (r) {
             asn_fail(desc, value, ctx, r);
             return;
@@ -502,11 +576,13 @@ void AsnTlvDecodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnC
     ctx->ret = 0;
     for (uint32_t i = 0; i < desc->memberCount; i++) {
         const AsnTagMemberDesc *m = &desc->members.tag[i];
-        uint32_t start = s->bitPos, saved = s->size, r;
+        uint32_t start = s->bitPos, r;
+        uint64_t left = bits_left(s);
+        TlvHead h;
         int equal = 1;
-        if (exhausted(s)) {
-            rest_absent(desc, v, i);
-            return;
+        if (left == 0 && tlv_optional(m)) {
+            tlv_mark(m, v, 0);
+            continue;
         }
         if (m->tagLen) {
             if (!tlv_optional(m)) {
@@ -520,14 +596,20 @@ void AsnTlvDecodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnC
             tlv_mark(m, v, 0);
             continue;
         }
-        r = read_length(m, ctx, &saved);
+        r = read_length(m, ctx, &h);
         if (r) {
             AsnPerCoreDump(desc, value, ctx);
             s->bitPos = start;
             tlv_mark(m, v, 0);
             continue;
         }
-        r = sequence_member(m, ctx, v, start, saved);
+        r = sequence_member(m, ctx, v, start, &h);
+        if (absent_in_padding(m, left, r)) {
+            ctx->ret = 0;
+            s->bitPos = start;
+            tlv_mark(m, v, 0);
+            continue;
+        }
         if (r) {
             asn_fail(desc, value, ctx, r);
             return;
@@ -539,33 +621,35 @@ void AsnTlvDecodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnC
 
 /* Whether alternative m begins at the current position: its tag (when it has
    one) matches, its WHEN holds and its length field reads. */
-static int choice_head(const AsnTagMemberDesc *m, AsnCtx *ctx, uint32_t *saved)
+static int choice_head(const AsnTagMemberDesc *m, AsnCtx *ctx, TlvHead *h)
 {
     AsnBitStream *s = ctx->stream;
     int equal = 1;
-    *saved = s->size;
+    h->saved = s->size;
+    h->end = UINT64_MAX;
     if (m->tagAttrs & ASN_TLV_LEN_FIRST) {
-        if (read_length(m, ctx, saved)) return 0;
+        if (read_length(m, ctx, h)) return 0;
         if (m->tagLen) (void)read_tag(m, s, tag_le(m), &equal);
         return equal && tlv_when(m, ctx);
     }
     if (m->tagLen) (void)read_tag(m, s, tag_le(m), &equal);
-    return equal && tlv_when(m, ctx) && read_length(m, ctx, saved) == 0;
+    return equal && tlv_when(m, ctx) && read_length(m, ctx, h) == 0;
 }
 
 void AsnTlvDecodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
     AsnBitStream *s = ctx->stream;
     uint8_t *v = value;
-    uint32_t start = s->bitPos, size = s->size, saved;
+    uint32_t start = s->bitPos, size = s->size;
+    TlvHead h;
     ctx->ret = 0;
     for (uint32_t i = 0; i < desc->memberCount; i++) {
         const AsnTagMemberDesc *m = &desc->members.tag[i];
         s->bitPos = start;
         s->size = size;
-        if (!choice_head(m, ctx, &saved)) continue;
+        if (!choice_head(m, ctx, &h)) continue;
         v[0] = (uint8_t)(i + 1u);
-        uint32_t r = member_body(m, v + m->offset, ctx, start, saved);
+        uint32_t r = member_body(m, v + m->offset, ctx, start, &h);
         if (r) asn_fail(desc, value, ctx, r);
         return;
     }
@@ -614,16 +698,17 @@ uint32_t AsnTlvDecodeListMember(const AsnTagMemberDesc *member, void *item, AsnC
 {
     AsnBitStream *s = ctx->stream;
     uint64_t tag;
-    uint32_t saved, r;
+    uint32_t r;
+    TlvHead h;
     if (member->tagLen) {
         r = read_field(s, member->tagLen, tag_le(member), &tag);
         if (r) return r;
     }
-    if (!tlv_when(member, ctx) || read_length(member, ctx, &saved)) {
+    if (!tlv_when(member, ctx) || read_length(member, ctx, &h)) {
         *stop = 1;
         return 0;
     }
-    return member_body(member, item, ctx, s->bitPos, saved);
+    return member_body(member, item, ctx, s->bitPos, &h);
 }
 
 /*

@@ -254,6 +254,9 @@ AsnDescriptor g_HtKDescriptors[K_COUNT] = {
     /* BIT STRING (SIZE (16, ...)) in a u16, as the C back end writes S1AP's EncryptionAlgorithms */
     K(K_BIT16EXT, 0x600, 2, 0, 0, I2(2, 0), 2, NOM, 16LL, 16LL, ASN1_TYPE_BSTRING,
       AsnPerEncodeBitStringInt16Bits, AsnPerDecodeBitStringInt16Bits),
+    /* SEQUENCE {}: no members and no member table */
+    K(K_SEQEMPTY, 0x0, 65535, 0, 0, P2(0, 0), 0, NOM, 0LL, 0LL, ASN1_TYPE_SEQUENCE, AsnPerEncodeSequenceBald,
+      AsnPerDecodeSequenceBald),
 };
 
 uint32_t ht_descriptor_count(void)

@@ -72,7 +72,8 @@ struct Extra {
     AsnDescriptor *int32w4 = nullptr, *enumUni = nullptr, *bits3 = nullptr, *big = nullptr, *seqBig = nullptr,
                   *seqBigExplicit = nullptr, *list7 = nullptr, *cls = nullptr, *kind6 = nullptr, *text = nullptr,
                   *uint3 = nullptr, *bits36 = nullptr, *seqOfTagged = nullptr, *octInt3 = nullptr,
-                  *seqExplicitOverTag = nullptr, *seqImplicitOverExplicit = nullptr, *seqSameTagOnce = nullptr;
+                  *seqExplicitOverTag = nullptr, *seqImplicitOverExplicit = nullptr, *seqSameTagOnce = nullptr,
+                  *enum8 = nullptr;
 
     Extra()
     {
@@ -149,6 +150,11 @@ struct Extra {
         d.csize = 4;
         d.lb = d.ub = 3;
         octInt3 = add(d);
+        d = g_BtDescriptors[BT_RADIO];
+        d.localTag = kUni;
+        d.info.venum.ctypeBytes = 1;
+        d.csize = 1;
+        enum8 = add(d);
     }
 };
 
@@ -491,6 +497,83 @@ TEST(BerRoutines, ErlangAgreesOnTheX690Rows)
     }
 }
 
+// INTEGER contents whose two's complement number does not fit the C value's
+// width and signedness fail with 22 (nothing is cut off or read with another
+// sign); the numbers next to them decode. Erlang decodes the same octets with
+// the type's constraint: it refuses the first kind and agrees on the second.
+TEST(BerRoutines, IntegersThatDoNotFitTheCValueFail)
+{
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    Extra &x = extra();
+    const AsnDescriptor *bt = g_BtDescriptors;
+    auto width = [&x](int kind, uint8_t w, int64_t lb, int64_t ub) {
+        AsnDescriptor d = g_BtDescriptors[kind];
+        d.info.vint.width = w;
+        d.csize = w;
+        d.lb = lb, d.ub = ub;
+        return x.add(d);
+    };
+    const AsnDescriptor *i8 = width(BT_NEG, 1, -128, 127), *u32 = width(BT_ID, 4, 0, 4294967295LL),
+                        *seqNo = x.tagged(BT_BYTE, ctx_tag(2));
+    const char *kI64 = "INTEGER (-9223372036854775808..9223372036854775807)";
+    struct Row {
+        const char *name;
+        const AsnDescriptor *desc;
+        const char *asn1;
+        const char *hex;
+        bool fits;
+    };
+    const Row rows[] = {
+        { "int64_2p64m1", &bt[BT_WIDE], kI64, "020900FFFFFFFFFFFFFFFF", false },
+        { "int64_2p63", &bt[BT_WIDE], kI64, "0209008000000000000000", false },
+        { "int64_m2p63m1", &bt[BT_WIDE], kI64, "0209FF7FFFFFFFFFFFFFFF", false },
+        { "int64_max", &bt[BT_WIDE], kI64, "02087FFFFFFFFFFFFFFF", true },
+        { "int64_min", &bt[BT_WIDE], kI64, "02088000000000000000", true },
+        { "int8_255", i8, "INTEGER (-128..127)", "020200FF", false },
+        { "int8_m129", i8, "INTEGER (-128..127)", "0202FF7F", false },
+        { "int8_m128", i8, "INTEGER (-128..127)", "020180", true },
+        { "int8_127", i8, "INTEGER (-128..127)", "02017F", true },
+        { "uint32_m1", u32, "INTEGER (0..4294967295)", "0201FF", false },
+        { "uint32_max", u32, "INTEGER (0..4294967295)", "020500FFFFFFFF", true },
+        { "uint8_m1", &bt[BT_BYTE], "INTEGER (0..255)", "0201FF", false },
+        { "uint8_255", &bt[BT_BYTE], "INTEGER (0..255)", "020200FF", true },
+        { "seqno_m128", seqNo, "[2] INTEGER (0..255)", "820180", false },
+        { "seqno_128", seqNo, "[2] INTEGER (0..255)", "82020080", true },
+        { "uint64_max", &bt[BT_BIG], "INTEGER (0..18446744073709551615)", "020900FFFFFFFFFFFFFFFF", true },
+        { "uint64_m1", &bt[BT_BIG], "INTEGER (0..18446744073709551615)", "0208FFFFFFFFFFFFFFFF", false },
+    };
+    std::string types, body;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        std::string t = "T" + std::to_string(i), k = std::to_string(i);
+        types += t + " ::= " + rows[i].asn1 + "\n";
+        body += "  io:format(\"dec" + k + " ~p~n\", [case catch 'OrvB':decode('" + t +
+                "', binary:decode_hex(<<\"" + rows[i].hex + "\">>)) of {ok, V" + k + "} -> V" + k +
+                "; _ -> refused end]),\n";
+    }
+    ErlangRun erl;
+    auto out = erl.run_ber("IMPLICIT", types, body);
+    ASSERT_FALSE(out.empty());
+    Codec c;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.name);
+        const std::string theirs = out["dec" + std::to_string(i)];
+        EXPECT_EQ(theirs == "refused", !r.fits) << theirs;
+        Value v(0xAA);
+        ASSERT_EQ(c.dec(r.desc, r.hex, v.b, 1), r.fits ? 0u : (uint32_t)ASN_ERR_BUF_END);
+        if (!r.fits) continue;
+        const bool sign = r.desc->dec == AsnBerDecodeInt32 || r.desc->dec == AsnBerDecodeInt64;
+        std::string ours;
+        switch (r.desc->info.vint.width) {
+        case 1: ours = sign ? std::to_string(v.as<int8_t>()) : std::to_string(v.as<uint8_t>()); break;
+        case 4: ours = std::to_string(v.as<uint32_t>()); break;
+        default: ours = sign ? std::to_string(v.as<int64_t>()) : std::to_string(v.as<uint64_t>()); break;
+        }
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(c.enc(r.desc, v.b, 1), r.hex);
+    }
+}
+
 // A BER protocol through the engine's whole-message calls (a protocol that is
 // not aligned PER runs the message's routine directly).
 TEST(BerRoutines, WholeMessagesThroughTheEngine)
@@ -555,6 +638,8 @@ TEST(BerRoutines, MalformedInputFails)
         { "null_length_1", &bt[BT_NULL], "050100", ASN_ERR_BUF_END },
         { "int_length_0", &bt[BT_NEG], "0200", ASN_ERR_BUF_END },
         { "int32_5_octets", x.int32w4, "02050100000000", ASN_ERR_BUF_END },
+        // an ENUMERATED octet is read as its encoder writes it, signed
+        { "enum_128_in_one_octet", x.enum8, "0A020080", ASN_ERR_BUF_END },
         // the number must fit the C value, nothing is cut off
         { "uint16_of_3_octets", &bt[BT_ID], "0203010000", ASN_ERR_BUF_END },
         { "int16_m40000", &bt[BT_NEG], "0203FF63C0", ASN_ERR_BUF_END },
@@ -718,6 +803,21 @@ TEST(BerMends, FixedOctetStringsInIntegersKeepTheirSize)
     EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "040300F110");
     v.as<uint32_t>() = 0x01000000;
     EXPECT_EQ(c.enc(x.octInt3, v.b, 1), "ERR13");
+    // four octets for three: refused as the encoder refuses them, not kept
+    EXPECT_EQ(c.dec(x.octInt3, "040402F11000", v.b, 1), (uint32_t)ASN_ERR_BUF_END);
+}
+
+// The unused bits of a BIT STRING's last octet are no part of the value: a
+// decoder keeps them 0, as the encoder writes them, so that the value is the
+// same whatever a peer left in them.
+TEST(BerMends, UnusedBitsAreNotKept)
+{
+    Codec c;
+    Value v(0xAA);
+    ASSERT_EQ(c.dec(&g_BtDescriptors[BT_FLAGS], "030201FF", v.b, 1), 0u);
+    EXPECT_EQ(v.as<BtFlags>().count, 7u);
+    EXPECT_EQ(v.as<BtFlags>().item[0], 0xFEu);
+    EXPECT_EQ(c.enc(&g_BtDescriptors[BT_FLAGS], v.b, 1), "030201FE");
 }
 
 TEST(BerMends, UnknownExtensionsAreSkipped)

@@ -200,6 +200,90 @@ TEST(ErlangCrossCheck, StringsLongerThanTheirCValueFail)
     }
 }
 
+TEST(ErlangCrossCheck, ExtensionValuesTheCValueCannotHoldFail)
+{
+    // Extension values of extensible INTEGERs as Erlang writes them (X.691's
+    // signed form): a value the C value holds decodes to Erlang's value, any
+    // other fails instead of being stored as another number. Rows without an
+    // Erlang value are octets Erlang refuses as well.
+    if (!erlang_available()) GTEST_SKIP() << "erl/escript not installed: Erlang cross-check skipped";
+    auto with = [](int kind, int64_t lb, int64_t ub, uint8_t width) {
+        AsnDescriptor d = g_HtKDescriptors[kind];
+        d.lb = lb, d.ub = ub;
+        d.info.raw.first = width;
+        d.csize = width;
+        return d;
+    };
+    // NGAP's IndexToRFSP in a u16, S1AP's E-RAB-ID in a u8, a signed one in an i8
+    const AsnDescriptor rfsp = with(K_INTEXT, 1, 256, 2), erab = with(K_INTEXT, 0, 15, 1),
+                        neg = g_HtKDescriptors[K_INTEXT_NEG];
+    struct Row {
+        const char *name;
+        const AsnDescriptor *d;
+        const char *asn1;
+        const char *value;  // Erlang value; nullptr: the octets in `own`
+        const char *own;
+        uint32_t code;
+        int64_t back;       // the value decoded when code is 0
+    };
+    const Row rows[] = {
+        { "rfsp_m1", &rfsp, "INTEGER (1..256, ...)", "-1", nullptr, ASN_ERR_DEC_RANGE, 0 },
+        { "rfsp_m300", &rfsp, "INTEGER (1..256, ...)", "-300", nullptr, ASN_ERR_DEC_RANGE, 0 },
+        { "rfsp_m2p31", &rfsp, "INTEGER (1..256, ...)", "-2147483648", nullptr, ASN_ERR_DEC_RANGE, 0 },
+        { "rfsp_65536", &rfsp, "INTEGER (1..256, ...)", "65536", nullptr, ASN_ERR_UNSUPPORTED, 0 },
+        { "rfsp_0", &rfsp, "INTEGER (1..256, ...)", "0", nullptr, 0, 0 },
+        { "rfsp_256", &rfsp, "INTEGER (1..256, ...)", "256", nullptr, 0, 256 },
+        { "rfsp_300", &rfsp, "INTEGER (1..256, ...)", "300", nullptr, 0, 300 },
+        { "rfsp_65535", &rfsp, "INTEGER (1..256, ...)", "65535", nullptr, 0, 65535 },
+        { "rfsp_no_octets", &rfsp, "INTEGER (1..256, ...)", nullptr, "8000", ASN_ERR_DEC_RANGE, 0 },
+        { "erab_m32", &erab, "INTEGER (0..15, ...)", "-32", nullptr, ASN_ERR_DEC_RANGE, 0 },
+        { "erab_255", &erab, "INTEGER (0..15, ...)", "255", nullptr, 0, 255 },
+        { "erab_256", &erab, "INTEGER (0..15, ...)", "256", nullptr, ASN_ERR_UNSUPPORTED, 0 },
+        { "neg_m11", &neg, "INTEGER (-10..10, ...)", "-11", nullptr, 0, -11 },
+        { "neg_m128", &neg, "INTEGER (-10..10, ...)", "-128", nullptr, 0, -128 },
+        { "neg_127", &neg, "INTEGER (-10..10, ...)", "127", nullptr, 0, 127 },
+        { "neg_m129", &neg, "INTEGER (-10..10, ...)", "-129", nullptr, ASN_ERR_UNSUPPORTED, 0 },
+        { "neg_128", &neg, "INTEGER (-10..10, ...)", "128", nullptr, ASN_ERR_UNSUPPORTED, 0 },
+    };
+    std::string types, body;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const Row &r = rows[i];
+        std::string t = "T" + std::to_string(i), k = std::to_string(i);
+        types += t + " ::= " + r.asn1 + "\n";
+        if (r.value) {
+            body += EncodeBothLines(t, r.value, k);
+            continue;
+        }
+        for (const char *mod : { "OrvA", "OrvU" })
+            body += "  io:format(\"" + std::string(mod) + "refuses" + k + " ~p~n\", [element(1, '" + mod +
+                    "':decode('" + t + "', binary:decode_hex(<<\"" + r.own + "\">>))) =:= error]),\n";
+    }
+    ErlangRun erl;
+    auto out = erl.run(types, body);
+    Codec c;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const Row &r = rows[i];
+        for (uint8_t aligned : { 1, 0 }) {
+            SCOPED_TRACE(std::string(r.name) + (aligned ? " APER" : " UPER"));
+            std::string mod = aligned ? "OrvA" : "OrvU", in = r.own ? r.own : out[mod + std::to_string(i)];
+            ASSERT_FALSE(in.empty());
+            if (r.own) EXPECT_EQ(out[mod + "refuses" + std::to_string(i)], "true");
+            alignas(8) uint8_t value[8];
+            memset(value, 0xA5, sizeof value);
+            ASSERT_EQ(c.dec(r.d, in, value, aligned), r.code);
+            if (r.code) continue;
+            int8_t i8;
+            uint16_t u16;
+            memcpy(&i8, value, 1);
+            memcpy(&u16, value, 2);
+            int64_t got = r.d->lb < 0 ? i8 : r.d->info.raw.first == 1 ? value[0] : u16;
+            EXPECT_EQ(got, r.back);
+            // values the library writes in X.691's form come out as Erlang's octets
+            if (r.back >= 0) EXPECT_EQ(c.enc(r.d, value, aligned), in);
+        }
+    }
+}
+
 TEST(ErlangCrossCheck, PreamblesOfManyOptionalMembers)
 {
     // SEQUENCEs of BOOLEANs, most of them OPTIONAL, with presence bits around

@@ -97,6 +97,12 @@ TEST(Numbers, ReaderFailureCodes)
         EXPECT_EQ(AsnPerGetIntExt(&b.s, &u, 0, 7, 1), ASN_ERR_UNSUPPORTED);
         EXPECT_EQ(AsnPerGetIntExt(&c.s, &u, 0, 7, 1), 0u);
         EXPECT_EQ(u, 0x2Au);
+        // a negative value (X.691's signed form) and a length of 0 have no
+        // non-negative number to hand out
+        Stream d = S("8001FF"), e = S("8000"), f = S("800480000000");
+        EXPECT_EQ(AsnPerGetIntExt(&d.s, &u, 0, 7, 1), ASN_ERR_DEC_RANGE);
+        EXPECT_EQ(AsnPerGetIntExt(&e.s, &u, 0, 7, 1), ASN_ERR_DEC_RANGE);
+        EXPECT_EQ(AsnPerGetIntExt(&f.s, &u, 0, 7, 1), ASN_ERR_DEC_RANGE);
     }
     {   // general lengths: fragment counts 0 and above 4
         Stream a = S("C0"), b = S("C5"), c = S("C4");

@@ -78,6 +78,8 @@ const std::vector<Row> &rows()
         { "intuperfixed", K_INTUPERFIXED, [](Value &v) { v.as<uint16_t>() = 9; }, "", "" },
         { "bit8", K_BIT8, [](Value &v) { v.b[0] = 0x2D; }, "B4", "B4" },
         { "bit16ext", K_BIT16EXT, [](Value &v) { v.as<uint16_t>() = 0xABCD; }, "55E680", "55E680" },
+        // SEQUENCE {} (LPP's messageClassExtension): no member table to walk
+        { "seqempty", K_SEQEMPTY, [](Value &) {}, "", "" },
     };
     return r;
 }

@@ -348,6 +348,82 @@ TEST(TlvSequence, Rollback)
     }
 }
 
+// Elements of known length and input that ends early: a string element longer
+// than the string's bound fails (15) instead of being cut, any other element's
+// length moves the position to its end, a mandatory member that cannot be
+// read fails, and the padding bits of the last octet are no member.
+TEST(TlvSequence, ElementsAndInputThatDoNotFit)
+{
+    enum First { Oct2, Ia5_2, Bits4, Int, Choice, OptChoice, OptTagged };
+    struct Row {
+        const char *name;
+        First first;         // the first member; a u8 member without tag or length follows
+        const char *input;
+        uint32_t ret;
+        const char *value;   // the value's first octets after the decode
+        uint32_t end;
+    };
+    const Row rows[] = {
+        // OCTET STRING (SIZE (0..2)) with an 8-bit length
+        { "octets_at_the_bound", Oct2, "02AABB11", 0, "0200AABB11", 32 },
+        { "octets_below_the_bound", Oct2, "01AA11", 0, "0100AA5511", 24 },
+        { "octets_above_the_bound", Oct2, "03AABBCC11", 15, "", 0 },
+        // IA5String (SIZE (0..2))
+        { "characters_above_the_bound", Ia5_2, "03414243", 15, "", 0 },
+        { "characters_at_the_bound", Ia5_2, "02414211", 0, "0200414211", 32 },
+        // BIT STRING (SIZE (4)) in a counted array: the length rounds its four
+        // bits up to an octet, and the next member follows the value
+        { "bits_in_one_octet", Bits4, "01A110", 0, "0400A05511", 20 },
+        { "bits_in_two_octets", Bits4, "02A00011", 15, "", 0 },
+        // an INTEGER (0..255) element of two octets: the second is passed over
+        { "integer_element_longer", Int, "02AABB11", 0, "AA55555511", 32 },
+        { "integer_element_exact", Int, "01AA11", 0, "AA55555511", 24 },
+        // a mandatory CHOICE (alternative tag 0A, 8-bit length) that no alternative matches
+        { "choice_cut_in_its_length", Choice, "0A0511", 15, "", 0 },
+        { "choice_no_tag_matches", Choice, "0B0111", 15, "", 0 },
+        { "choice_matches", Choice, "0A017711", 0, "0155775511", 32 },
+        // the same CHOICE optional, without a tag or length of its own: absent
+        { "optional_choice_absent", OptChoice, "11", 0, "0000555511", 8 },
+        // an empty input: the mandatory u8 cannot be read
+        { "empty_input", OptChoice, "", 22, "", 0 },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TlvCodec c;
+        AsnDescriptor u8 = tlv_int(0, 255, 1);
+        AsnDescriptor oct2 = tlv_desc(AsnTlvEncodeOctString, AsnTlvDecodeOctString, 0, 0, 2, 4, 2, 2);
+        AsnDescriptor ia5 = tlv_desc(AsnTlvEncodeCharString, AsnTlvDecodeCharString, ASN_CSTYPE_IA5STRING, 0, 2, 4, 2);
+        AsnDescriptor bits4 = tlv_desc(AsnTlvEncodeBitString, AsnTlvDecodeBitString, 0, 4, 4, 4, 2, 2);
+        std::vector<AsnTagMemberDesc> alts = { Member(&u8, 2).tag(8, 0x0A).len(8) };
+        AsnDescriptor ch = tlv_constructed(AsnTlvEncodeChoice, AsnTlvDecodeChoice, alts, 4);
+        Member first = r.first == Oct2    ? Member(&oct2, 0).len(8)
+                       : r.first == Ia5_2 ? Member(&ia5, 0).len(8)
+                       : r.first == Bits4 ? Member(&bits4, 0).len(8)
+                       : r.first == Int   ? Member(&u8, 0).len(8)
+                                          : Member(&ch, 0);
+        // the optional CHOICE lies after the presence octet (its bit set before)
+        if (r.first == OptChoice) first.optional(0).m.offset = 1;
+        std::vector<AsnTagMemberDesc> ms = { first, Member(&u8, 4) };
+        AsnDescriptor seq = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, ms, 5);
+        Buf v(0x55);
+        if (r.first == OptChoice) v.b[0] = 0x01;
+        EXPECT_EQ(run_dec(c, &seq, r.input, v.b), r.ret);
+        if (r.ret) continue;
+        EXPECT_EQ(v.hex(std::strlen(r.value) / 2), r.value);
+        EXPECT_EQ(c.in.s.bitPos, r.end);
+    }
+    // an item longer than its bound fails its list, which does not take it
+    // for the end of the input
+    TlvCodec c;
+    AsnDescriptor oct2 = tlv_desc(AsnTlvEncodeOctString, AsnTlvDecodeOctString, 0, 0, 2, 4, 2, 2);
+    std::vector<AsnTagMemberDesc> item = { Member(&oct2, 2).len(8) };
+    AsnDescriptor list = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, item, 2 + 3 * 4, 3);
+    Buf v;
+    EXPECT_EQ(run_dec(c, &list, "02AABB01CC", v.b), 0u);
+    EXPECT_EQ(v.b[0], 2u);
+    EXPECT_EQ(run_dec(c, &list, "02AABB03AABBCC", v.b), (uint32_t)ASN_ERR_DEC_RANGE);
+}
+
 // Members whose element starts with their own tag decide their presence by it.
 TEST(TlvSequence, TaggedWhen)
 {

@@ -39,6 +39,7 @@ struct Tables {
     std::vector<AsnTagMemberDesc> mLen4 = { Member(&oct16, 0).len(4) };
     std::vector<AsnTagMemberDesc> mWideTag = { Member(&u8, 0).tag(33, 1) };
     std::vector<AsnTagMemberDesc> mCounted = { Member(&u8, 0).exportTo(export0), Member(nullptr, 2) };
+    std::vector<AsnTagMemberDesc> mHalf = { Member(&u4, 1), Member(&u8, 2).tag(4, 0).len(8).optional(0) };
     AsnDescriptor seqOct3 = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mOct3, 3);
     AsnDescriptor seqBits17 = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mBits17, 3);
     AsnDescriptor seqChars = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mChars, 6);
@@ -53,6 +54,7 @@ struct Tables {
     AsnDescriptor seqLen4 = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mLen4, 16);
     AsnDescriptor seqWideTag = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mWideTag, 1);
     AsnDescriptor counted = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mCounted, 8);
+    AsnDescriptor half = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mHalf, 3);
     Tables()
     {
         fixedList.lb = fixedList.ub = 4;
@@ -97,6 +99,10 @@ const std::vector<Row> &rows()
         { "list_fixed_size", &T::fixedList, [](Value &v) { v.at<uint16_t>(0) = 1, std::memcpy(v.b + 2, "\x01\x02\x03\x04", 4); }, "01020304" },
         // an exported count bounds the list after it
         { "list_counted", &T::counted, [](Value &v) { v.b[0] = 2, v.at<uint16_t>(2) = 2, v.b[4] = 7, v.b[5] = 8; }, "020708" },
+        // four bits, then an optional member (tag 0 in four bits): when it is
+        // absent the zero padding of the octet is no tag of it
+        { "ends_inside_an_octet", &T::half, [](Value &v) { v.b[1] = 9; }, "90" },
+        { "ends_inside_an_octet_present", &T::half, [](Value &v) { v.b[0] = 1, v.b[1] = 9, v.b[2] = 0x22; }, "900122" },
         // refusals
         { "choice_selector_0", &T::choice, [](Value &v) { v.b[0] = 0; }, "ERR13", true },
         { "choice_selector_above", &T::choice, [](Value &v) { v.b[0] = 3; }, "ERR13", true },

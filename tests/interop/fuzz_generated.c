@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "asn_codec_api.h"
+#include "asn_tlv_dec.h"
 #include "fuzz_input.h"
 #include "interop_session.h"
 
@@ -42,27 +43,73 @@ static void drop_overflow(AsnCtx *ctx)
     }
 }
 
-/* One descriptor's decoder over the input; what decodes is encoded again
-   into a buffer of its own (the encoder must not write past it). */
-static void decode_one(const AsnDescriptor *d, AsnBitStream *s, uint8_t aligned, int reencode)
+/* Variables the TLV fixture starts each pass from (the input's choice), so
+   that every decode and encode of one input sees the same ones. */
+static AsnExprVar g_varsAtStart[2];
+
+static void restore_vars(void)
 {
-    uint8_t *value = (uint8_t *)calloc(1, d->csize ? d->csize : 1);
-    if (value == NULL) return;
+    if (g_ctx->vars != NULL) memcpy(g_ctx->vars, g_varsAtStart, sizeof g_varsAtStart);
+}
+
+static uint32_t run_decoder(const AsnDescriptor *d, AsnBitStream *s, uint8_t aligned, uint8_t *value)
+{
+    restore_vars();
     g_ctx->stream = s;
     g_ctx->aligned = aligned;
     g_ctx->ret = 0;
+    g_ctx->flags = 0;
+    g_ctx->diag.level = 0;
+    g_ctx->diag.ieCount = 0;
     d->dec(d, value, g_ctx);
     check_position(s);
     if (g_ctx->berLocalTag != NULL) abort();
-    if (g_ctx->ret == 0 && reencode) {
-        uint32_t room = s->size + 64u;
-        uint8_t *out = (uint8_t *)malloc(room);
+    return g_ctx->ret;
+}
+
+/* How decode_one checks what decodes. */
+enum { CHECK_POSITION, CHECK_ROUND_TRIP, CHECK_ENCODES };
+
+/*
+ * One descriptor's decoder over the input; what decodes is encoded again
+ * into a buffer of its own (the encoder must not write past it). What
+ * encodes must decode to the same value: decode(encode(decode(x))) =
+ * decode(x), compared over the whole C value, both decoded into zeroed
+ * memory. With CHECK_ENCODES a decode that kept everything it read (no
+ * unknown extension or dropped content, flags bit 0 clear, no diagnosis
+ * finding) must also encode; the PER tables are held to the round trip only,
+ * since their encoders do not write every extension form their decoders read
+ * (an extension size of a string, for one).
+ */
+static void decode_one(const AsnDescriptor *d, AsnBitStream *s, uint8_t aligned, int check)
+{
+    size_t csize = d->csize ? d->csize : 1;
+    uint8_t *value = (uint8_t *)calloc(1, csize);
+    if (value == NULL) return;
+    uint32_t r = run_decoder(d, s, aligned, value);
+    /* A TLV CHOICE that no alternative matches is no failure and no value
+       either (selector 0): it has nothing to encode. */
+    int noAlternative = d->dec == AsnTlvDecodeChoice && value[0] == 0;
+    int whole = r == 0 && !(g_ctx->flags & 1u) && g_ctx->diag.level == 0 && !noAlternative;
+    if (r == 0 && check != CHECK_POSITION) {
+        uint32_t room = 2u * s->size + 256u;
+        uint8_t *out = (uint8_t *)calloc(1, room);
         if (out != NULL) {
             AsnBitStream o = { room, out, 0 };
+            restore_vars();
             g_ctx->stream = &o;
             g_ctx->ret = 0;
             d->enc(d, value, g_ctx);
             if ((uint64_t)o.bitPos > (uint64_t)o.size * 8u) abort();
+            uint32_t e = g_ctx->ret;
+            if (whole && check == CHECK_ENCODES && e != 0) abort();
+            uint8_t *again = whole && e == 0 ? (uint8_t *)calloc(1, csize) : NULL;
+            if (again != NULL) {
+                AsnBitStream in = { (o.bitPos + 7u) / 8u, out, 0 };
+                drop_overflow(g_ctx);
+                if (run_decoder(d, &in, aligned, again) != 0 || memcmp(again, value, csize) != 0) abort();
+                free(again);
+            }
             free(out);
         }
     }
@@ -97,25 +144,27 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case 1:
-        decode_one(g_s1ap_14_4_0Descriptors + sel % COUNT_OF(g_s1ap_14_4_0Descriptors), &s, mode & 8u ? 0 : 1, 0);
+        decode_one(g_s1ap_14_4_0Descriptors + sel % COUNT_OF(g_s1ap_14_4_0Descriptors), &s, mode & 8u ? 0 : 1,
+                   CHECK_ROUND_TRIP);
         break;
     case 2:
-        decode_one(g_s1ap_shapedDescriptors + sel % COUNT_OF(g_s1ap_shapedDescriptors), &s, 0, 1);
+        decode_one(g_s1ap_shapedDescriptors + sel % COUNT_OF(g_s1ap_shapedDescriptors), &s, 0, CHECK_ENCODES);
         break;
     case 3:
-        decode_one(g_explicit_tagsDescriptors + sel % COUNT_OF(g_explicit_tagsDescriptors), &s, 0, 1);
+        decode_one(g_explicit_tagsDescriptors + sel % COUNT_OF(g_explicit_tagsDescriptors), &s, 0, CHECK_ENCODES);
         break;
     case 4:
-        decode_one(g_eper_fieldsDescriptors + sel % COUNT_OF(g_eper_fieldsDescriptors), &s, 1, 1);
+        decode_one(g_eper_fieldsDescriptors + sel % COUNT_OF(g_eper_fieldsDescriptors), &s, 1, CHECK_ENCODES);
         break;
     default: {
         /* the TLV fixture: the variables, their count and the options from the mode octet */
         AsnExprVar vars[2] = { { (uint32_t)(sel >> 8), 0 }, { 0, 0 } };
+        memcpy(g_varsAtStart, vars, sizeof vars);
         g_ctx->vars = vars;
         g_ctx->varCount = (mode >> 5) % 3u;
         g_ctx->tlvOptions = mode & 8u ? 1u : 0u;
         g_ctx->lenOwner = NULL;
-        decode_one(g_tlv_fixtureDescriptors + sel % COUNT_OF(g_tlv_fixtureDescriptors), &s, 1, 1);
+        decode_one(g_tlv_fixtureDescriptors + sel % COUNT_OF(g_tlv_fixtureDescriptors), &s, 1, CHECK_ENCODES);
         g_ctx->vars = NULL;
         g_ctx->varCount = 0;
         g_ctx->tlvOptions = 0;

@@ -181,6 +181,44 @@ TEST(TlvFixture, GeneratedTables)
     }
 }
 
+// Input the tables must not read as a value: strings longer than their bound
+// (cut, the rest would be read as the following members), a record cut inside
+// its mandatory CHOICE, an empty input; next to them the forms that decode.
+// The rows follow count_zero above, whose fields all start on a half octet.
+TEST(TlvFixture, DecodeRefusals)
+{
+    struct Row {
+        const char *name;
+        const char *octets;
+        uint32_t ret;
+    };
+    const Row rows[] = {
+        { "name_of_8_octets", "010120" "020" "5123" "0008" "6162636465666768" "00" "07" "04" "DEADBEEF" "0", 0 },
+        // the ninth octet (00) would be the digits' length, and the digits' 00 the CHOICE's tag
+        { "name_of_9_octets", "010120" "020" "5123" "0009" "616263646566676800" "00" "07" "04" "DEADBEEF" "0", 15 },
+        { "digits_of_8", "010120" "020" "5123" "0000" "08" "3132333435363738" "07" "04" "DEADBEEF" "0", 0 },
+        { "digits_of_9", "010120" "020" "5123" "0000" "09" "313233343536373800" "07" "04" "DEADBEEF" "0", 15 },
+        { "cut_inside_the_choice", "010120" "020" "5123" "0000" "00" "07" "04" "DEAD" "0", 15 },
+        { "cut_after_the_version", "010120", 15 },
+        { "empty", "", 15 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> in = unhex(row.octets);
+        Record got;
+        std::memset(&got, 0x5A, sizeof got);
+        Context c;
+        AsnBitStream s{ (uint32_t)in.size(), in.data(), 0 };
+        EXPECT_EQ(c.run(desc(CODEC_IDX_TLV_FIXTURE_RECORD).dec, s, got), row.ret);
+        if (row.ret) continue;
+        // what decodes encodes to the same octets
+        std::vector<uint8_t> out(64, 0);
+        AsnBitStream o{ (uint32_t)out.size(), out.data(), 0 };
+        ASSERT_EQ(c.run(desc(CODEC_IDX_TLV_FIXTURE_RECORD).enc, o, got), 0u);
+        EXPECT_EQ(hex(out.data(), (o.bitPos + 7) / 8), row.octets);
+    }
+}
+
 // What the tables refuse to write, and the list bound taken from the count.
 TEST(TlvFixture, Refusals)
 {

@@ -69,6 +69,65 @@ TEST(Phase1, GoldenDumpOfANullType) {
     EXPECT_EQ(pretty_values(c.meta->values()), "[]");
 }
 
+// TLV attributes written on a member whose type has its own merge into the
+// type's (the member's tag and field widths, the type's member value tag):
+// the member keeps them in a descriptor of its own instead of sharing the
+// type's, whose CHOICE alternative would have no tag and match any input.
+TEST(TlvMembers, AttributesOnAMemberOverATypeWithItsOwn) {
+    pipeline::Compiled c = pipeline::compile(pipeline::module(R"(
+Own ::= <V|WHEN, T|LEN-8> SEQUENCE { a <TLV> [1] INTEGER (0..255) OPTIONAL }
+Int ::= <TLV, T|LEN-4> [7] INTEGER (0..255)
+Rec ::= <V> CHOICE {
+    p1 <TLV> [12] NULL,
+    p2 <TLV, T|LEN-8, L|LEN-16> [13] Own,
+    p3 Own,
+    p4 Int,
+    p5 <TLV> [9] Int
+})"), M::Aper);
+    ASSERT_FALSE(c.error) << debug_text(*c.error);
+    const std::string ns = "m";
+    Result<Renderer> r = Renderer::create(method_code(M::Aper), ns, *c.meta);
+    ASSERT_TRUE(r);
+    struct Want {
+        const char* member;
+        std::uint8_t taglen, lenlen;
+        std::uint64_t tag;
+        const char* type;  // the descriptor the member refers to
+    };
+    const Want wants[] = {
+        {"p1", 8, 8, 12, "Rec::p1"},
+        {"p2", 8, 16, 13, "Rec::p2"},
+        {"p3", 0, 0, 0, "Own"},  // no attributes of its own: the type's, shared
+        {"p4", 4, 8, 7, "Int"},
+        {"p5", 8, 8, 9, "Rec::p5"},
+    };
+    const CodecDesc* rec = c.meta->find_desc("Rec");
+    ASSERT_NE(rec, nullptr);
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.member);
+        const CodecTagMemb* found = nullptr;
+        for (const CodecTagMemb& t : r->tag_members())
+            if (t.cm.parentid == rec->id && t.cm.name == w.member) found = &t;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->taglen, w.taglen);
+        EXPECT_EQ(found->lenlen, w.lenlen);
+        EXPECT_EQ(found->tag, w.tag);
+        const CodecDesc* type = c.meta->find_desc(w.type);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(found->cm.refid, type->id);
+    }
+    // the member's descriptor reads Own's members as Own does
+    const CodecDesc* p2 = c.meta->find_desc("Rec::p2");
+    EXPECT_EQ(p2->dec, c.meta->find_desc("Own")->dec);
+    EXPECT_EQ(p2->memb_vtag, std::optional<std::uint8_t>(8));
+
+    // A recursive reference cannot have a type of its own: the module is refused.
+    pipeline::Compiled rec2 =
+        pipeline::compile(pipeline::module("T ::= <V> CHOICE { a <TLV> [1] NULL, b <TLV, L|LEN-16> [2] T }"), M::Aper);
+    ASSERT_TRUE(rec2.error);
+    EXPECT_EQ(rec2.error->kind(), Error::Kind::UnsupportPrivateAttr);
+}
+
 // Every 3GPP module of the corpus goes through every pass and the renderer.
 class CorpusPasses : public ::testing::TestWithParam<std::tuple<const char*, M>> {};
 

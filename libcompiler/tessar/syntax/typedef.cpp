@@ -300,16 +300,32 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
     TypeNodeConstraint merged = per_level.back();
     for (std::size_t i = per_level.size() - 1; i-- > 0;) constrain::merge(per_level[i], origin, merged);
     const TypeNodeConstraint& last = per_level.back();
+    // TLV attributes written on a reference over a type that has its own
+    // merge into the type's tags (the reference's tag and field widths win):
+    // only a definition of its own keeps them, the type's descriptor would
+    // drop them.
+    const bool own_tlv_tags = def.private_ && def.private_->tlv && last.private_tlv &&
+                              merged.tag_cstr != last.tag_cstr;
     const bool changed = merged.subtype_cstr != last.subtype_cstr || merged.private_tlv != last.private_tlv ||
-                         merged.private_per != last.private_per;
+                         merged.private_per != last.private_per || own_tlv_tags;
 
     std::optional<LocalTag> expanded_tag;
     if (const TypeReference* ref = def.builtin.reference()) {
         std::string name(ref->name());
         bool expand_here = false;
         if (changed) {
-            if (name == origin.name || is_expanding(name)) recursive_reference(origin, 650);
-            else expand_here = true;
+            if (name == origin.name || is_expanding(name)) {
+                recursive_reference(origin, 650);
+                // Shared, the type's descriptor would drop the tags written here.
+                if (own_tlv_tags) {
+                    log_at(__FILE__, __LINE__, Level::Error,
+                           "TLV attributes written on the reference to " + dq(name) + " in " + dq(origin.name) +
+                               " need a type of their own, which a recursive reference cannot have");
+                    return Err{raise2(Error::UnsupportPrivateAttr(), __FILE__, __LINE__)};
+                }
+            } else {
+                expand_here = true;
+            }
         }
         if (!merged.private_tlv && def.inherited) {
             log_at(__FILE__, 658, Level::Debug, dq(name) + " need to inherit private tags from parient");
