@@ -77,9 +77,26 @@ void AsnBerEncodeInt32(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     AsnBerPutInt32Value(desc, value, ctx, ASN_BER_UNI_INTEGER);
 }
 
+/* An ENUMERATED kept in one or two octets is an unsigned C value (the
+ * `--enum-as-uint` types and the octet enumerations of the C++ back end), so
+ * 200 goes out as 00 C8 and not as -56; four octets hold a C enum, signed. */
+static int enum_is_unsigned(const AsnDescriptor *desc)
+{
+    return desc->info.venum.ctypeBytes < 4;
+}
+
 void AsnBerEncodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    AsnBerPutInt32Value(desc, value, ctx, ASN_BER_UNI_ENUMERATED);
+    if (!enum_is_unsigned(desc)) {
+        AsnBerPutInt32Value(desc, value, ctx, ASN_BER_UNI_ENUMERATED);
+        return;
+    }
+    uint32_t v;
+    if (AsnBerMaskUintValue(value, (int8_t)desc->info.venum.ctypeBytes, &v)) {
+        asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
+        return;
+    }
+    put_integer(desc, value, ctx, ASN_BER_UNI_ENUMERATED, v, 0);
 }
 
 void AsnBerEncodeUint32(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
@@ -173,7 +190,8 @@ void AsnBerDecodeInt32(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 
 void AsnBerDecodeEnum(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
-    AsnBerGetInt32Value(desc, value, ctx, ASN_BER_UNI_ENUMERATED);
+    dec_integer(desc, value, ctx, ASN_BER_UNI_ENUMERATED, enum_is_unsigned(desc) ? INT_UNSIGNED : INT_SIGNED, 4,
+                ASN_ERR_BUF_END);
 }
 
 void AsnBerDecodeUint32(const AsnDescriptor *desc, void *value, AsnCtx *ctx)

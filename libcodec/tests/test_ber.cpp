@@ -522,7 +522,9 @@ TEST(BerRoutines, IntegersThatDoNotFitTheCValueFail)
         const char *asn1;
         const char *hex;
         bool fits;
+        const char *item = nullptr;  // what Erlang decodes an ENUMERATED row to
     };
+    const char *kEnum8 = "ENUMERATED { a(0), b(128), c(200) }";
     const Row rows[] = {
         { "int64_2p64m1", &bt[BT_WIDE], kI64, "020900FFFFFFFFFFFFFFFF", false },
         { "int64_2p63", &bt[BT_WIDE], kI64, "0209008000000000000000", false },
@@ -541,6 +543,10 @@ TEST(BerRoutines, IntegersThatDoNotFitTheCValueFail)
         { "seqno_128", seqNo, "[2] INTEGER (0..255)", "82020080", true },
         { "uint64_max", &bt[BT_BIG], "INTEGER (0..18446744073709551615)", "020900FFFFFFFFFFFFFFFF", true },
         { "uint64_m1", &bt[BT_BIG], "INTEGER (0..18446744073709551615)", "0208FFFFFFFFFFFFFFFF", false },
+        // an ENUMERATED of one octet is unsigned, in both directions
+        { "enum8_200", x.enum8, kEnum8, "0A0200C8", true, "c" },
+        { "enum8_128", x.enum8, kEnum8, "0A020080", true, "b" },
+        { "enum8_m56", x.enum8, kEnum8, "0A01C8", false },
     };
     std::string types, body;
     for (size_t i = 0; i < std::size(rows); i++) {
@@ -569,7 +575,7 @@ TEST(BerRoutines, IntegersThatDoNotFitTheCValueFail)
         case 4: ours = std::to_string(v.as<uint32_t>()); break;
         default: ours = sign ? std::to_string(v.as<int64_t>()) : std::to_string(v.as<uint64_t>()); break;
         }
-        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(r.item ? r.item : ours, theirs);
         EXPECT_EQ(c.enc(r.desc, v.b, 1), r.hex);
     }
 }
@@ -638,8 +644,6 @@ TEST(BerRoutines, MalformedInputFails)
         { "null_length_1", &bt[BT_NULL], "050100", ASN_ERR_BUF_END },
         { "int_length_0", &bt[BT_NEG], "0200", ASN_ERR_BUF_END },
         { "int32_5_octets", x.int32w4, "02050100000000", ASN_ERR_BUF_END },
-        // an ENUMERATED octet is read as its encoder writes it, signed
-        { "enum_128_in_one_octet", x.enum8, "0A020080", ASN_ERR_BUF_END },
         // the number must fit the C value, nothing is cut off
         { "uint16_of_3_octets", &bt[BT_ID], "0203010000", ASN_ERR_BUF_END },
         { "int16_m40000", &bt[BT_NEG], "0203FF63C0", ASN_ERR_BUF_END },
