@@ -16,6 +16,7 @@
 #include "tessar/controller.h"
 #include "tessar/meta/json.h"
 #include "tessar/parser.h"
+#include "xcompiler/c_text.h"
 
 namespace tessar_cli {
 
@@ -64,6 +65,11 @@ ExportContext create_export_context(const Config& config, const std::string& pat
     const auto name = file_name_of(path);
     if (!name) unrecoverable_stop("Input path has no file name: \"" + path + "\"");
     const std::string stem = stem_of(*name);
+    // The stem names the generated headers inside #include "..." lines,
+    // which cannot hold a double quote, a backslash or a line break.
+    if (!cc::is_include_text(stem)) {
+        unrecoverable_stop("Export name cannot stand in an #include line: \"" + path + "\"");
+    }
 
     std::error_code ec;
     const bool is_file = fs::is_regular_file(path, ec);

@@ -67,6 +67,17 @@ TEST_F(ExportContextRules, PathWithoutFileNameStops) {
     }
 }
 
+// The stem names headers inside #include "..." lines.
+TEST_F(ExportContextRules, StemThatCannotBeIncludedStops) {
+    tessar_cli::Config config;
+    for (const char* path : {"a\"b.asn", "a\\b.asn", "a\nb.asn"}) {
+        std::ofstream(path) << "x";
+        EXPECT_DEATH((void)tessar_cli::create_export_context(config, path), "cannot stand in an #include line")
+            << path;
+        EXPECT_FALSE(fs::exists(fs::path("exports"))) << path;
+    }
+}
+
 TEST_F(ExportContextRules, ReadErrorsAreFileNotOpened) {
     auto missing = tessar_cli::read_asn1_file("does-not-exist.asn");
     ASSERT_FALSE(missing);

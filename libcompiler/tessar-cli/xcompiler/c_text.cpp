@@ -97,6 +97,14 @@ bool is_c_identifier(std::string_view text) {
     return not_a_keyword(std::string(text)) == text;
 }
 
+bool is_include_text(std::string_view text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+    }
+    return true;
+}
+
 bool is_byte_escape(std::string_view piece) {
     return piece.size() == 4 && piece[0] == '\\' && piece[1] == 'x' && is_hex(piece[2]) && is_hex(piece[3]);
 }

@@ -30,6 +30,11 @@ std::string guard_macro(std::string_view file_name);
 // ASCII letters, digits and "_", not beginning with a digit, no keyword.
 bool is_c_identifier(std::string_view text);
 
+// Whether `text` can stand between the quotes of an #include "..." line:
+// no double quote, backslash or control character (a line break would end
+// the directive).
+bool is_include_text(std::string_view text);
+
 // `name` with "_" appended when it is a keyword of C11 or C++20 (`long`,
 // `switch`, `class`, ...), so that a member named after one still declares
 // a field; any other name is returned unchanged.

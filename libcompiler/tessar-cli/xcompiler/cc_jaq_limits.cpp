@@ -132,6 +132,18 @@ std::optional<LimitsStop> strict_texts(const json& spec, const char* key, std::v
     return std::nullopt;
 }
 
+// The first header name of `key` that cannot stand between the quotes of an
+// #include line, as a stop naming it.
+std::optional<LimitsStop> bad_include(const std::optional<std::vector<std::string>>& texts, const std::string& key) {
+    if (!texts) return std::nullopt;
+    for (const std::string& text : *texts) {
+        if (!cc::is_include_text(text)) {
+            return stop("an element of " + key + " cannot stand in an #include line: " + tessar_log::debug_text(text));
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<LimitsFile, LimitsStop> read_limits(std::string_view text, const std::optional<std::string>& style) {
@@ -148,6 +160,8 @@ std::variant<LimitsFile, LimitsStop> read_limits(std::string_view text, const st
     }
     out.codec_table_includes = texts_skipping_others(root, "codec_table_includes");
     out.interface_includes = texts_skipping_others(root, "interface_includes");
+    if (auto r = bad_include(out.codec_table_includes, "\"codec_table_includes\"")) return *r;
+    if (auto r = bad_include(out.interface_includes, "\"interface_includes\"")) return *r;
 
     const std::string style_text = style.value_or("std");
     const auto parsed_style = style_from_text(style_text);
@@ -183,6 +197,7 @@ std::variant<LimitsFile, LimitsStop> read_limits(std::string_view text, const st
         }
     }
     if (auto r = strict_texts(*spec, "includes", s.includes)) return *r;
+    if (auto r = bad_include(s.includes, "\"spec\" \"includes\"")) return *r;
     std::vector<std::string> scalables;
     if (auto r = strict_texts(*spec, "scalable", scalables)) return *r;
     for (std::string& name : scalables) {

@@ -69,6 +69,11 @@ LimitsParse parse_limits(std::string_view text) {
                 out.error = "limits file: an element of \"includes\" is not a text";
                 return out;
             }
+            if (!is_include_text(item.get<std::string>())) {
+                out.error = "limits file: an element of \"includes\" cannot stand in an #include line: " +
+                            tessar_log::debug_text(item.get<std::string>());
+                return out;
+            }
             out.limits.includes.push_back(item.get<std::string>());
         }
     }

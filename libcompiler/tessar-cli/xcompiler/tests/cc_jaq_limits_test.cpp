@@ -56,6 +56,15 @@ TEST(JaqLimitsFile, Reading) {
          LimitsStop{false, "limits file: \"macro\" of \"A\" is no C identifier: \"M 8; int x\""}, {}, {}},
         {"macro that begins with a digit", R"({"spec": {"names": {"A": )" + entry("\"8M\"", "8", "0") + "}}}", "std",
          LimitsStop{false, "limits file: \"macro\" of \"A\" is no C identifier: \"8M\""}, {}, {}},
+        // Our own: header names are written between the quotes of #include lines.
+        {"include with a quote", R"({"spec": {"includes": ["a.h\"\nint x;//"]}})", "std",
+         LimitsStop{false, "limits file: an element of \"spec\" \"includes\" cannot stand in an #include line: "
+                           "\"a.h\\\"\\nint x;//\""},
+         {}, {}},
+        {"table include with a line break", R"({"spec": {}, "codec_table_includes": ["a.h\nint x;"]})", "std",
+         LimitsStop{false, "limits file: an element of \"codec_table_includes\" cannot stand in an #include line: "
+                           "\"a.h\\nint x;\""},
+         {}, {}},
         {"includes not an array", R"({"spec": {"includes": "a.h"}})", "std",
          LimitsStop{false, "limits file: \"spec\" \"includes\" is not an array"}, {}, {}},
         {"scalable with a number", R"({"spec": {"scalable": ["A", 1]}})", "std",

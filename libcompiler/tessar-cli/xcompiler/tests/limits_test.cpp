@@ -43,6 +43,7 @@ TEST(LimitsFile, BadTextsAreRefused) {
         R"({"names": {"A": "8M"}})",               // nor a number with more after it
         R"({"names": {"A": "010"}})",              // nor an octal-looking number
         R"({"names": {"A": "int"}})",              // nor a keyword
+        R"({"names": {}, "includes": ["a.h\"\nint x;//"]})",  // a header that ends its #include line
     };
     for (const char* text : bad) EXPECT_NE(parse_limits(text).error, "") << text;
 }
