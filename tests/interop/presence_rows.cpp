@@ -1,18 +1,13 @@
 // Values of fixtures/presence.asn. This file is built once for each of the
 // tables tessar-cli generates from the module (aligned and unaligned PER,
-// BER): FIXTURE_TABLE names their descriptors, FIXTURE_IDX_PREFIX the prefix
-// of a type's index, FIXTURE_SUITE the suite and FIXTURE_CODEC Erlang's codec.
+// BER; fixture_table.h): FIXTURE_SUITE names the suite and FIXTURE_CODEC
+// Erlang's codec.
 #include <cstring>
 
 #include "codec_index.h"
 #include "codec_interfaces.h"
+#include "fixture_table.h"
 #include "peer_rows.h"
-
-#define FIXTURE_CAT2(a, b) a##b
-#define FIXTURE_CAT(a, b) FIXTURE_CAT2(a, b)
-#define DESC(T) (&FIXTURE_TABLE[FIXTURE_CAT(FIXTURE_IDX_PREFIX, T)])
-
-extern "C" AsnDescriptor FIXTURE_TABLE[];
 
 namespace tessar_interop {
 
