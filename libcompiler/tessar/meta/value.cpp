@@ -17,6 +17,15 @@ Error raise_twice(Error e, std::uint32_t line) {
     return error::log_error(error::log_error_at(std::move(e), __FILE__, line));
 }
 
+// UnsupportReferencedValue carries nothing, so the line before it names the
+// value assignment and the name written as its value.
+void log_referenced_value(const syntax::SpawnedValueRecord& sv, std::uint32_t line) {
+    const syntax::ParsedValue::Reference* r = sv.value.ref();
+    log_at(__FILE__, line, Level::Error,
+           "Value \"" + sv.name + "\" is written as the name of another value" +
+               (r != nullptr ? " (\"" + r->name + "\")" : std::string()) + "; write the value itself");
+}
+
 // The integer form of a small fixed-size string: the bytes folded into 32
 // bits and shifted down to the string's size in bits.
 std::optional<i128> int_form(const CodecDesc& d, const std::vector<std::uint8_t>& bytes) {
@@ -57,7 +66,10 @@ const node::TypeNodeContentCstr* content_of(const node::TypeNode& n) {
 
 Result<CodecEncodedValue> encoded_value_from(const syntax::SpawnedValueRecord& sv, const std::string& encoded_by) {
     const ValueData* data = sv.value.data();
-    if (data == nullptr) return Err{raise_twice(Error::UnsupportReferencedValue(), 58)};
+    if (data == nullptr) {
+        log_referenced_value(sv, __LINE__);
+        return Err{raise_twice(Error::UnsupportReferencedValue(), 58)};
+    }
     if (const auto* bytes = data->bytes()) {
         return CodecEncodedValue{sv.name, encoded_by, hex_texts(bytes->data)};
     }
@@ -79,6 +91,7 @@ Result<void> CodecMeta::build_values(const std::vector<syntax::SpawnedValueRecor
             // A value that is only the name of another value has no type of
             // its own to describe; the templates could not write it.
             if (sv.value.ref() != nullptr) {
+                log_referenced_value(sv, __LINE__);
                 return Err{error::log_error(error::log_error_at(Error::UnsupportReferencedValue(), __FILE__, __LINE__))};
             }
             Result<CodecValue> v = build_value(it->second, sv.value);

@@ -146,6 +146,7 @@ struct Failure {
     std::string text;
     Error error;
     const char* place;  // "file:line] " of the raise line, empty when the error is logged once
+    const char* named = "";  // an Error line before the raise that names what failed
 };
 
 TEST(Values, Failures) {
@@ -153,11 +154,12 @@ TEST(Values, Failures) {
         {"encoded value without a value", module("T ::= INTEGER\norphan OCTET STRING (CONTAINING T ENCODED BY aper) ::= '01'H"),
          Error::SyntaxValueNotFound("orphan"), "value.cpp:350] "},
         {"whole value is a name", module("T ::= INTEGER\nk T ::= 3\nv T ::= k"), Error::UnsupportReferencedValue(),
-         "value.cpp:"},
+         "value.cpp:", "[ERROR] Value \"v\" is written as the name of another value (\"k\"); write the value itself"},
         {"encoded value written as a name",
          module("T ::= INTEGER\nmsg T ::= 3\nraw OCTET STRING ::= '01'H\n"
                 "msg OCTET STRING (CONTAINING T ENCODED BY aper) ::= raw"),
-         Error::UnsupportReferencedValue(), "value.cpp:58] "},
+         Error::UnsupportReferencedValue(), "value.cpp:58] ",
+         "[ERROR] Value \"msg\" is written as the name of another value (\"raw\"); write the value itself"},
     };
     for (const Failure& f : cases) {
         SCOPED_TRACE(f.what);
@@ -171,6 +173,11 @@ TEST(Values, Failures) {
             raised |= l.find(f.place) != std::string::npos && l.find("] " + shown + " (error.cpp:") != std::string::npos;
         }
         EXPECT_TRUE(raised) << ::testing::PrintToString(lines);
+        if (*f.named) {
+            bool named = false;
+            for (const auto& l : lines) named |= l.rfind(f.named, 0) == 0;
+            EXPECT_TRUE(named) << ::testing::PrintToString(lines);
+        }
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("[ERROR] " + shown + " (error.cpp:", 0), 0u) << lines.back();
     }
