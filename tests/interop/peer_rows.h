@@ -39,5 +39,7 @@ const PeerSuite &named_bits_ber_suite();
 const PeerSuite &presence_aper_suite();
 const PeerSuite &presence_uper_suite();
 const PeerSuite &presence_ber_suite();
+const PeerSuite &constrained_refs_aper_suite();
+const PeerSuite &constrained_refs_uper_suite();
 
 }  // namespace tessar_interop

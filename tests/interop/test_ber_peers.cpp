@@ -216,6 +216,16 @@ TEST(PerPeers, PresenceConstraintsInEveryRule)
     }
 }
 
+// A constraint on a reference to a constrained type: the tables code the
+// referenced type's bounds, which for Four is not what the peers write.
+TEST(PerPeers, ConstraintOnAConstrainedReference)
+{
+    for (const PeerSuite *s : { &constrained_refs_aper_suite(), &constrained_refs_uper_suite() }) {
+        SCOPED_TRACE(s->codec);
+        check_suite(*s, kHere / "fixtures" / s->file, false);
+    }
+}
+
 // Erlang reads the module without the private attributes, which are this
 // system's own notation.
 TEST(EperPeers, FieldsNextToAlignedPer)

@@ -1,7 +1,9 @@
 // What the input language leaves out, as the README's "What the system does
 // not do" lists it, through the built program: one small module per line (or
-// several), each refused where the construct stands. The table and the
-// README's list must name the same lines.
+// several), each refused where the construct stands (or where the line says
+// the position points), refused later with a message, skipped with a warning
+// or taken as the line says. The table and the README's list must name the
+// same lines.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -23,8 +25,9 @@ using tessar_cli::test::write_file;
 
 enum class Outcome {
     ParseError,  // refused, the parse error's row and column inside the «marked» text
-    Message,     // refused with `text`, without a position
+    Message,     // refused with `text`, without a position in the file
     Warning,     // taken, with the warning `text`
+    Silent,      // taken without a warning; the README line says how it is coded
 };
 
 struct Row {
@@ -34,9 +37,27 @@ struct Row {
     const char* text = "";
 };
 
+#define MODULE(body) "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n" body "\nEND\n"
+
+// A CHOICE of `n` NULL alternatives, a0 to a<n-1>.
+std::string wide_choice(int n) {
+    std::string text = "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= CHOICE { a0 NULL";
+    for (int i = 1; i < n; ++i) text += ", a" + std::to_string(i) + " NULL";
+    return text + " }\nEND\n";
+}
+const std::string kChoice256 = wide_choice(256);
+
+// Information objects of a class with a type field, and a SEQUENCE whose
+// open type they constrain.
+#define OBJECTS(set)                                                                                      \
+    MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Value } WITH SYNTAX { ID &id TYPE &Value }\n" set          \
+           "\nT ::= INTEGER\nF ::= SEQUENCE { id C.&id ({Ies}), value C.&Value ({Ies}{@id}) }")
+
 const Row kRows[] = {
     {"SET { … }", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= «SET {» a INTEGER }\nEND\n"},
     {"EXPORTS", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n«EXPORTS T;»\nT ::= INTEGER\nEND\n"},
+    {"EXPORTS", "M DEFINITIONS AUTOMATIC TAGS «::=» BEGIN\nEXPORTS v, T;\nT ::= INTEGER\nv T ::= 1\nEND\n"},
+    {"EXPORTS", "M «DEFINITIONS» ::= BEGIN\nEXPORTS v, T;\nT ::= INTEGER\nv T ::= 1\nEND\n"},
     {"FROM Module { … }",
      "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nIMPORTS A «FROM N { itu-t (0) x (1) }»;\nT ::= INTEGER\nEND\n"},
     {"SEQUENCE SIZE (…) OF", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= «SEQUENCE SIZE (1..4) OF» INTEGER\nEND\n"},
@@ -44,6 +65,7 @@ const Row kRows[] = {
      "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nA ::= SEQUENCE { x INTEGER }\n"
      "T ::= SEQUENCE { «COMPONENTS OF A», b BOOLEAN }\nEND\n"},
     {"EXTENSIBILITY IMPLIED", "M DEFINITIONS AUTOMATIC TAGS «EXTENSIBILITY IMPLIED» ::= BEGIN\nT ::= INTEGER\nEND\n"},
+    {"EXTENSIBILITY IMPLIED", "M «DEFINITIONS» EXTENSIBILITY IMPLIED ::= BEGIN\nT ::= INTEGER\nEND\n"},
     {"(SIZE (…), ...)", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= OCTET STRING «(SIZE (1..4), ...)»\nEND\n"},
     {"(SIZE (…), ...)", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= OCTET STRING «(SIZE (1) | SIZE (4))»\nEND\n"},
     {"ANY DEFINED BY",
@@ -73,7 +95,67 @@ const Row kRows[] = {
      Outcome::Message, "type U refers to itself recursively"},
     {"OBJECT IDENTIFIER", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= SEQUENCE { a OBJECT IDENTIFIER }\nEND\n",
      Outcome::Warning, "Unsupport ObjectIdentifier type, transfer it to NULL type"},
+    {"{ iso org dod }", MODULE("o OBJECT IDENTIFIER ::= { iso org dod }"), Outcome::Message,
+     "Failed to parse: \"{ iso org dod }\""},
+    {"{ iso org dod }", MODULE("o OBJECT IDENTIFIER ::= { itu-t (0) identified-organization (4) }"), Outcome::Message,
+     "Failed to parse: \"{ itu-t (0) identified-organization (4) }\""},
+    {"{ iso org dod }", MODULE("o OBJECT IDENTIFIER ::= { iso 3 }"), Outcome::Message, "Failed to parse: \"{ iso 3 }\""},
+    {"{ iso org dod }", MODULE("o OBJECT IDENTIFIER ::= { «1 3 6 1» }")},
+    {"{ iso org dod }", MODULE("o OBJECT IDENTIFIER ::= { «iso 3 6» }")},
+    {"{ iso org dod }", MODULE("a OBJECT IDENTIFIER ::= { iso 3 }\no OBJECT IDENTIFIER ::= { «a 6 1» }")},
+    {"{ iso org dod }",
+     MODULE("C ::= CLASS { &id OBJECT IDENTIFIER UNIQUE, &Value } WITH SYNTAX { ID &id TYPE &Value }\n"
+            "Ies C ::= { { ID { iso org } TYPE T } }\nT ::= INTEGER\n"
+            "F ::= SEQUENCE { id C.&id ({Ies}), value C.&Value ({Ies}{@id}) }"),
+     Outcome::Warning, "NotImplemented(\"Builtin - build_value not implemented\")"},
+    {"M { 1 3 6 1 1 18 }", "M { «1» 3 6 1 1 18 } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= INTEGER\nEND\n"},
+    {"M { 1 3 6 1 1 18 }", "M { «iso» org(3) dod(6) } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= INTEGER\nEND\n"},
+    {"{ a, ..., b, ..., c }", MODULE("T ::= SEQUENCE { a INTEGER, ..., b INTEGER, «...», c INTEGER }")},
+    {"{ a, ..., b, ..., c }", MODULE("T ::= CHOICE { a INTEGER, ..., b INTEGER, «...», c INTEGER }")},
+    {"/* a /* b */ c */", MODULE("/* a /* b */ «c */»\nT ::= INTEGER")},
+    {"/* a /* b */ c */", MODULE("T ::= SEQUENCE {\n  a INTEGER, /* outer /* inner */ «still outer */»\n  b BOOLEAN\n}")},
+    {"/* a /* b */ c */", MODULE("/* outer /* inner */\nT ::= INTEGER\n«*/»\nU ::= BOOLEAN")},
+    {"a(i)", MODULE("i INTEGER ::= 3\nT ::= ENUMERATED { a«(i)», b }")},
+    {"a(i)", MODULE("i INTEGER ::= 3\nT ::= INTEGER { a«(i)», b(4) }")},
+    {"a(i)", MODULE("i INTEGER ::= 3\nT ::= BIT STRING { a«(i)», b(4) }")},
+    {"CHOICE { a0 NULL, …, a255 NULL }", kChoice256.c_str(), Outcome::Message,
+     "type T: 256 root alternatives do not fit in 8 bits"},
+    {"DATE", MODULE("T ::= SEQUENCE { a DATE }"), Outcome::Message, "Type \"DATE\" not defined"},
+    {"DATE", MODULE("T ::= SEQUENCE { a TIME-OF-DAY }"), Outcome::Message, "Type \"TIME-OF-DAY\" not defined"},
+    {"DATE", MODULE("T ::= SEQUENCE { a TIME }"), Outcome::Message, "Type \"TIME\" not defined"},
+    {"DATE", MODULE("T ::= SEQUENCE { a ANY }"), Outcome::Message, "Type \"ANY\" not defined"},
+    {"DATE", MODULE("T ::= GeneralizedTime"), Outcome::Message, "Type \"GeneralizedTime\" not defined"},
+    {"DATE", MODULE("T ::= NumericString (SIZE (1..4))"), Outcome::Message, "Type \"NumericString\" not defined"},
+    {"DATE", MODULE("T ::= BMPString"), Outcome::Message, "Type \"BMPString\" not defined"},
+    {"DATE-TIME", MODULE("T ::= SEQUENCE { a DATE-TIME «OPTIONAL», b INTEGER }")},
+    {"DATE-TIME", MODULE("T ::= SEQUENCE { a DURATION «}»")},
+    {"DATE-TIME", MODULE("T ::= SEQUENCE { a EXTERNAL «}»")},
+    {"DATE-TIME", MODULE("T ::= SEQUENCE { a RELATIVE-OID «}»")},
+    {"DATE-TIME", MODULE("T ::= RELATIVE-OID\n«U» ::= INTEGER")},
+    {"DATE-TIME", MODULE("T ::= SEQUENCE { a CHARACTER «STRING» }")},
+    {"DATE-TIME", MODULE("T ::= SEQUENCE { a EMBEDDED «PDV» }")},
+    {"INTEGER ((1..2))", MODULE("T ::= INTEGER («(1..2)»)")},
+    {"INTEGER ((1..2))", MODULE("T ::= OCTET STRING («(SIZE (1..2))»)")},
+    {"{ &Type IDENTIFIED BY &id }",
+     MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { «&Type» IDENTIFIED BY &id }\nT ::= INTEGER")},
+    {"{ &Type IDENTIFIED BY &id }",
+     MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { ID &id«,» TYPE &Type }\nT ::= INTEGER")},
+    {"w T ::= v", MODULE("T ::= INTEGER (0..10)\nv T ::= 5\nw T ::= v"), Outcome::Message,
+     "Value \"w\" is written as the name of another value (\"v\"); write the value itself"},
+    {"TYPE OCTET STRING", OBJECTS("Ies C ::= { { ID 1 TYPE OCTET STRING } | { ID 2 TYPE T } }"), Outcome::Warning,
+     "Anonymous type constraint is not supported yet"},
+    {"TYPE OCTET STRING", OBJECTS("Ies C ::= { { ID 1 TYPE OCTET STRING } | { ID 2 TYPE T } }"), Outcome::Warning,
+     ">> Type constraint: \"OCTET STRING\""},
+    {"TYPE OCTET STRING", OBJECTS("Ies C ::= { { ID 1 TYPE S1-Message } | { ID 2 TYPE T } }\nS1-Message ::= OCTET STRING"),
+     Outcome::Silent},
+    {"Four ::= Octets (SIZE (4))",
+     MODULE("Octets ::= OCTET STRING (SIZE (1..8))\nFour ::= Octets (SIZE (4))\n"
+            "Base ::= INTEGER (0..255)\nSmall ::= Base (0..7)"),
+     Outcome::Silent},
 };
+
+#undef OBJECTS
+#undef MODULE
 
 // The first text in backquotes of each item of the README's list.
 std::set<std::string> readme_lines() {
@@ -110,9 +192,10 @@ TEST(UnsupportedEndToEnd, EachConstructIsRefusedWhereItStands) {
         TempDir dir;
         write_file(dir / "m.asn", text);
         const auto run = run_cli({"-i", "m.asn", "-m", "aper", "cc"}, dir.path());
-        if (r.outcome == Outcome::Warning) {
+        if (r.outcome == Outcome::Warning || r.outcome == Outcome::Silent) {
             EXPECT_EQ(run.exit_status, 0) << run.out;
-            EXPECT_NE(run.out.find(r.text), std::string::npos) << run.out;
+            if (r.outcome == Outcome::Warning) EXPECT_NE(run.out.find(r.text), std::string::npos) << run.out;
+            else EXPECT_EQ(run.out.find("WARN"), std::string::npos) << run.out;
             continue;
         }
         EXPECT_EQ(run.exit_status, 1) << run.out;
