@@ -814,6 +814,24 @@ TEST(BerMends, FixedOctetStringsInIntegersKeepTheirSize)
 // The unused bits of a BIT STRING's last octet are no part of the value: a
 // decoder keeps them 0, as the encoder writes them, so that the value is the
 // same whatever a peer left in them.
+// A BOOLEAN keeps the octet it was read from (X.690 lets any non-zero octet
+// stand for TRUE), while the PER encoders take only 0 and 1: a program that
+// decodes BER and encodes PER normalises the value first (usage.md).
+TEST(BerRoutines, BooleanKeepsTheOctetItWasReadFrom)
+{
+    Codec c;
+    uint8_t v = 0;
+    ASSERT_EQ(c.dec(&g_BtDescriptors[BT_BOOL], "0101FF", &v, 1), 0u);
+    EXPECT_EQ(v, 0xFF);
+    EXPECT_EQ(c.enc(&g_BtDescriptors[BT_BOOL], &v, 1), "0101FF");
+    for (uint8_t aligned : { 1, 0 }) {
+        const AsnDescriptor *per = aligned ? &g_HtADescriptors[HT_BOOL] : &g_HtUDescriptors[HT_BOOL];
+        EXPECT_EQ(c.enc(per, &v, aligned), "ERR13");
+        uint8_t normalised = v != 0;
+        EXPECT_EQ(c.enc(per, &normalised, aligned), "80");
+    }
+}
+
 TEST(BerMends, UnusedBitsAreNotKept)
 {
     Codec c;

@@ -1,6 +1,7 @@
 // The codec engine: direct and envelope paths, the table's 0x800 hint, light
 // and any calls, the protocol hook, value ownership, argument checks.
 #include <gtest/gtest.h>
+#include "hand_tables.h"
 #include "test_routines.h"
 
 using namespace orvane_test;
@@ -116,6 +117,60 @@ TEST_F(Engine, EnvelopeFailures)
     EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &overrun.s), ASN_ERR_BUF_END);
     ASSERT_NE(out, nullptr);  // the value still belongs to the caller
     CodecPerFreeDecode(ctx, 2, out);
+}
+
+// What an input cut short gives depends on where the cut falls (usage.md,
+// "Result codes"): through the envelope the open type's length notices it
+// (6, the cause in ret), on the direct path the routine that meets the end
+// reports (the level stays as the findings left it), and a cut that leaves
+// out only flag bits, which read as 0 past the end, decodes with 0.
+TEST_F(Engine, CutInputResults)
+{
+    AsnDescriptor seqExt{};  // an extensible SEQUENCE that knows no additions
+    seqExt.csize = 1;
+    seqExt.attrs = ASN1C_ATTR_EXT;
+    seqExt.enc = AsnPerEncodeSequenceBaldExt;
+    seqExt.dec = AsnPerDecodeSequenceBaldExt;
+    // extension bit 1, one addition (count 0, presence bit 1), its length 2
+    // and its two octets
+    const char *withAddition = "808002AABB";
+    struct Cut {
+        const char *what;
+        const AsnDescriptor *desc;
+        uint16_t protocol;
+        const char *hex;
+        size_t keep;  // octets left
+        uint32_t result, ret;
+        uint8_t level, flags;
+    } cuts[] = {
+        { "envelope, whole", &blob, 2, "00044003111111", 7, 0, 0, 0, 0 },
+        { "envelope, in the value", &blob, 2, "00044003111111", 5, ASN_ERR_DECODE, ASN_ERR_BUF_END, 10, 0 },
+        { "envelope, in its header", &blob, 2, "00044003111111", 2, ASN_ERR_DECODE, 0, 0, 0 },
+        { "direct, in a value", &g_HtADescriptors[HT_SMALL], 12, "04D2", 1, ASN_ERR_BUF_END, ASN_ERR_BUF_END, 0, 0 },
+        { "direct, unknown addition whole", &seqExt, 12, withAddition, 5, 0, 0, 0, 1 },
+        { "direct, in an unknown addition", &seqExt, 12, withAddition, 4, ASN_ERR_NOT_IMPL, ASN_ERR_NOT_IMPL, 0, 1 },
+        { "direct, before its length", &seqExt, 12, withAddition, 2, ASN_ERR_NOT_IMPL, ASN_ERR_NOT_IMPL, 0, 1 },
+        // the presence bit cut off reads 0: no addition, nothing flagged
+        { "direct, before its presence bit", &seqExt, 12, withAddition, 1, 0, 0, 0, 0 },
+        // the BOOLEAN's bit cut off reads FALSE
+        { "direct, a BOOLEAN", &g_HtUDescriptors[HT_BOOL], 13, "80", 0, 0, 0, 0, 0 },
+    };
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE(c.what);
+        msgs[0].desc = const_cast<AsnDescriptor *>(c.desc);
+        std::vector<uint8_t> bytes = unhex(c.hex);
+        Stream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + c.keep));
+        uint16_t idx = 0;
+        void *out = nullptr;
+        uint32_t size = 0;
+        ctx->flags = 0;
+        EXPECT_EQ(CodecPerDecode(ctx, c.protocol, &idx, &out, &size, &in.s), c.result);
+        EXPECT_EQ(ctx->ret, c.ret);
+        EXPECT_EQ(ctx->diag.level, c.level);
+        EXPECT_EQ(ctx->flags & 1u, c.flags);
+        if (c.desc->dec == AsnPerDecodeBool) EXPECT_EQ(*static_cast<uint8_t *>(out), 0);
+        CodecPerFreeDecode(ctx, c.protocol, out);
+    }
 }
 
 TEST_F(Engine, DirectPathsPadTheLastOctet)
