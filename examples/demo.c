@@ -18,7 +18,8 @@
 #include "codec_index.h"
 #include "codec_interfaces.h"
 
-/* Protocol number of the example in the engine: aligned PER, direct path. */
+/* Protocol number of the example in the engine: 10 and above take the direct
+ * path; registered with aligned = 1, as the tables are -m aper ones. */
 #define DEMO_PROTOCOL 10
 
 static AsnDescriptor *demo_pdu(void)

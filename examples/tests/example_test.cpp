@@ -167,6 +167,36 @@ TEST(Example, ErlangAgreesOnTheBytes)
     EXPECT_TRUE(answers[1].ok) << answers[1].text;
 }
 
+// The usage guide's unaligned example shows the octets of examples/demo.c's
+// message from the -m uper tables registered with aligned = 0, and then with
+// aligned = 1 by mistake: Erlang's unaligned PER writes and reads the first,
+// and neither its unaligned nor its aligned PER reads the second.
+TEST(Example, GuideUnalignedOctetsAgainstErlang)
+{
+    TESSAR_NEED_ERLANG();
+    const fs::path source(TESSAR_SOURCE_DIR);
+    std::istringstream shown(doc_block(source / "libcodec/docs/usage.md", "<!-- output: unaligned -->"));
+    std::string right, wrong;
+    for (std::string line, header; std::getline(shown, line); header = line) {
+        if (header.find("registered with aligned = 0:") != std::string::npos) right = line;
+        if (header.find("registered with aligned = 1:") != std::string::npos) wrong = line;
+    }
+    ASSERT_FALSE(right.empty());
+    ASSERT_FALSE(wrong.empty());
+    tessar_interop::ErlangReference uper(source / "examples" / "demo.asn", "uper");
+    ASSERT_EQ(uper.prepare(), "");
+    auto answers = uper.run({ uper.encode_request("Demo-PDU", kErlangValue),
+                              uper.decodes_to_request("Demo-PDU", right, kErlangValue),
+                              uper.decodes_to_request("Demo-PDU", wrong, kErlangValue) });
+    ASSERT_TRUE(answers[0].ok) << answers[0].text;
+    EXPECT_EQ(upper(answers[0].text), upper(right));
+    EXPECT_TRUE(answers[1].ok) << answers[1].text;
+    EXPECT_FALSE(answers[2].ok) << answers[2].text;
+    tessar_interop::ErlangReference per(source / "examples" / "demo.asn", "per");
+    ASSERT_EQ(per.prepare(), "");
+    EXPECT_FALSE(per.run({ per.decodes_to_request("Demo-PDU", wrong, kErlangValue) })[0].ok);
+}
+
 TEST(Example, InstalledCopyBuildsThroughPkgConfig)
 {
     TempDir prefix, work;
@@ -200,7 +230,7 @@ TEST(Example, DocumentedCommandsRunAsWritten)
     const fs::path readme = source / "README.md", guide = source / "libcodec/docs/usage.md";
     std::string commands;
     const std::pair<fs::path, const char *> blocks[] = { { readme, "install" }, { guide, "usage" },
-                                                         { guide, "limits" } };
+                                                         { guide, "unaligned" }, { guide, "limits" } };
     for (const auto &[file, name] : blocks) {
         std::string block = doc_block(file, std::string("<!-- run: ") + name + " -->");
         ASSERT_FALSE(block.empty()) << "no block " << name << " in " << file;
@@ -234,6 +264,7 @@ TEST(Example, DocumentedCommandsRunAsWritten)
     expect_demo_output(ExampleRun{ status, out });
     expect_installed_library(work.path / "demo", prefix.path);
     expect_installed_library(work.path / "usage", prefix.path);
+    expect_installed_library(work.path / "unaligned", prefix.path);
     for (const char *f : { "limits.schema.json", "limits.example.json", "long-abbrs.csv", "short-abbrs.csv" })
         EXPECT_TRUE(fs::exists(prefix.path / "share/tessar/examples" / f)) << f;
 
@@ -245,7 +276,7 @@ TEST(Example, DocumentedCommandsRunAsWritten)
 
     // The guide's output blocks, line by line in order.
     size_t from = 0;
-    for (const char *name : { "usage", "limits" }) {
+    for (const char *name : { "usage", "unaligned", "limits" }) {
         std::string shown = doc_block(guide, std::string("<!-- output: ") + name + " -->");
         ASSERT_FALSE(shown.empty()) << name;
         std::istringstream lines(shown);

@@ -13,7 +13,9 @@ extern "C" {
 
 #include "asn_ber_prim.h"
 
-/* descriptor routines named by the routine-name tree */
+/* descriptor routines named by the routine-name tree; AsnBerDecodeBool stores the contents
+ * octet as read (01 01 FF gives 255), which the PER encoders refuse (13) until it is made 0
+ * or 1 */
 #include "asn_routines.h"
 
 /* OCTET STRING body under universal tag `uniTag` (4 for the Arr form, the

@@ -118,7 +118,9 @@ uint32_t CodecPerEncode(AsnCtx *ctx, uint16_t protocol, uint16_t msgIndex, const
                         uint32_t size, AsnBitStream *stream);
 /* Decodes one message from stream. Once the message is allocated, *value receives it also when
  * the decode fails; the caller releases it with CodecPerFreeDecode. 0, or a result code (1 or
- * 15 for findings of the diagnosis: the value is then complete). */
+ * 15 for findings of the diagnosis: the value is then complete). PER reads only what the value
+ * needs: octets after it stay unread, which only stream->bitPos shows. A failed routine raises
+ * ctx->diag.level to 10 only through the envelope. */
 uint32_t CodecPerDecode(AsnCtx *ctx, uint16_t protocol, uint16_t *msgIndex, void **value,
                         uint32_t *size, AsnBitStream *stream);
 /* Encodes one value of desc in aligned PER with a context of its own, from bit 0 of stream; 0 or

@@ -525,6 +525,10 @@ typedef void (*CodecFreeFn)(AsnBufferPool *pool, void *ptr);
  * envelope), its messages and hooks. Copied by CodecCreate. */
 typedef struct CodecProtocol {
     uint8_t protocolId;
+    /* 1 for tables generated with -m aper, 0 for -m uper: it must match them. The tables do not
+     * record their method and their routines code with this alignment, so unaligned tables
+     * registered with 1 (or aligned ones with 0) write octets no peer reads, and no call
+     * reports it. */
     uint8_t aligned;
     uint32_t msgCount;
     CodecMsgEntry *msgs;

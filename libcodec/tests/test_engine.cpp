@@ -171,6 +171,23 @@ TEST_F(Engine, CutInputResults)
         if (c.desc->dec == AsnPerDecodeBool) EXPECT_EQ(*static_cast<uint8_t *>(out), 0);
         CodecPerFreeDecode(ctx, c.protocol, out);
     }
+    // A value of 16K octets or more goes into the envelope in fragments: cut
+    // inside them, the length cannot be read (19).
+    msgs[0].desc = &blob;
+    Stream s(20100);
+    Blob big{ 20000, 0x33, {} };
+    ASSERT_EQ(CodecPerEncode(ctx, 2, 0, &big, sizeof big, &s.s), 0u);
+    Stream in(std::vector<uint8_t>(s.bytes.begin(), s.bytes.begin() + 100));
+    uint16_t idx = 0;
+    void *out = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, &out, &size, &in.s), ASN_ERR_DECODE);
+    EXPECT_EQ(ctx->ret, ASN_ERR_LENGTH);
+    EXPECT_EQ(ctx->diag.level, 10);
+    CodecPerFreeDecode(ctx, 2, out);
+    // A call refused on its arguments leaves the diagnosis of the call before.
+    EXPECT_EQ(CodecPerDecode(ctx, 2, &idx, nullptr, &size, &in.s), ASN_ERR_PARAM);
+    EXPECT_EQ(ctx->diag.level, 10);
 }
 
 TEST_F(Engine, DirectPathsPadTheLastOctet)
