@@ -26,7 +26,7 @@ using tessar_cli::test::write_file;
 enum class Outcome {
     ParseError,  // refused, the parse error's row and column inside the «marked» text
     Message,     // refused with `text`, without a position in the file
-    Warning,     // taken, with the warning `text`
+    Warning,     // taken (exit status 0), with the log line `text`
     Silent,      // taken without a warning; the README line says how it is coded
 };
 
