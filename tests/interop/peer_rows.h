@@ -39,5 +39,7 @@ const PeerSuite &named_bits_ber_suite();
 const PeerSuite &presence_aper_suite();
 const PeerSuite &presence_uper_suite();
 const PeerSuite &presence_ber_suite();
+const PeerSuite &named_bounds_aper_suite();
+const PeerSuite &named_bounds_uper_suite();
 
 }  // namespace tessar_interop

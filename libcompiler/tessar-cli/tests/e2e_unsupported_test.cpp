@@ -61,6 +61,12 @@ const Row kRows[] = {
      "o C ::= { «&id 1, &Type BOOLEAN» }\nEND\n"},
     {"&Set CLASS", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nC ::= CLASS { &id INTEGER UNIQUE, «&Set D» }\nEND\n"},
     {"&Set CLASS", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nC ::= CLASS { &id INTEGER UNIQUE, «&Ids INTEGER» }\nEND\n"},
+    {"&Set CLASS",
+     "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nD ::= CLASS { &code INTEGER } WITH SYNTAX { CODE &code }\n"
+     "C ::= CLASS { &id INTEGER UNIQUE, «&obj D» } WITH SYNTAX { ID &id OBJ &obj }\n"
+     "d1 D ::= { CODE 5 }\nc1 C ::= { ID 1 OBJ d1 }\nEND\n"},
+    {"INTEGER (Small)", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nSmall ::= INTEGER (1..2)\nT ::= INTEGER (Small)\nEND\n",
+     Outcome::Message, "Type \"T\": the constraint (Small) names a type; a type as a constraint is not supported"},
     {"v {INTEGER:x} INTEGER ::= …", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n«v {INTEGER:x}» INTEGER ::= x\nEND\n"},
     {"v {INTEGER:x} INTEGER ::= …",
      "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nC ::= CLASS { &id INTEGER UNIQUE } WITH SYNTAX { ID &id }\n"
