@@ -65,6 +65,8 @@ const Row kRows[] = {
      "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nD ::= CLASS { &code INTEGER } WITH SYNTAX { CODE &code }\n"
      "C ::= CLASS { &id INTEGER UNIQUE, «&obj D» } WITH SYNTAX { ID &id OBJ &obj }\n"
      "d1 D ::= { CODE 5 }\nc1 C ::= { ID 1 OBJ d1 }\nEND\n"},
+    {"IA5String (FROM (…))", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= IA5String (FROM (\"0\"..\"9\"))\nEND\n",
+     Outcome::Message, "Type \"T\": the permitted alphabet FROM (\"0\"..\"9\") is not supported"},
     {"INTEGER (Small)", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nSmall ::= INTEGER (1..2)\nT ::= INTEGER (Small)\nEND\n",
      Outcome::Message, "Type \"T\": the constraint (Small) names a type; a type as a constraint is not supported"},
     {"v {INTEGER:x} INTEGER ::= …", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n«v {INTEGER:x}» INTEGER ::= x\nEND\n"},

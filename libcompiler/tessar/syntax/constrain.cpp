@@ -21,6 +21,7 @@ void debug_fmt(tessar_log::DebugWriter& w, const Bound& v) {
     case Bound::Kind::MinMax: w.begin_tuple("MinMax"); w.element(v.text); break;
     case Bound::Kind::String: w.begin_tuple("String"); w.element(v.text); break;
     case Bound::Kind::Set: w.begin_tuple("Set"); w.element(v.text); break;
+    case Bound::Kind::Alphabet: w.begin_tuple("Alphabet"); w.element(v.text); break;
     }
     w.end_tuple();
 }
@@ -105,8 +106,10 @@ Res<std::optional<BoundPair>> parse_element(const Token& token) {
         TESSAR_TRY(b, bound_of(*e));
         return Pair{BoundPair{*b, *b}};
     }
-    case Rule::PermittedAlphabet:
-        return Pair{};
+    case Rule::PermittedAlphabet: {
+        const Bound b = Bound::alphabet(std::string(text_of(*e)));
+        return Pair{BoundPair{b, b}};
+    }
     case Rule::InnerTypeConstraints: {
         // WITH COMPONENTS: the first range of the last named constraint that
         // has a value constraint. One with a presence word only ("a ABSENT")
@@ -205,9 +208,23 @@ namespace {
 // A range of character string values: a value constraint of a string type,
 // which PER does not see (X.691 makes only SIZE and FROM of strings
 // visible). It gives the node no bound: the node's bounds are numbers, a
-// string type's being its size.
+// string type's being its size. Nor does a permitted alphabet.
 bool is_string_range(const BoundPair& p) {
-    return p.lower.kind == Bound::Kind::String || p.upper.kind == Bound::Kind::String;
+    for (const Bound* b : {&p.lower, &p.upper})
+        if (b->kind == Bound::Kind::String || b->kind == Bound::Kind::Alphabet) return true;
+    return false;
+}
+
+// A permitted alphabet that PER codes the characters by: one in the root of
+// an IA5String, PrintableString or VisibleString constraint, without an
+// extension marker of its own. The node has no place for it.
+const BoundPair* visible_alphabet(const Constraint& c, const Governing& g) {
+    const auto* s = dynamic_cast<const CharString*>(g.definition);
+    if (!s || (s->kind != Rule::IA5String && s->kind != Rule::PrintableString && s->kind != Rule::VisibleString))
+        return nullptr;
+    for (const BoundPair& p : c.root)
+        if (p.lower.kind == Bound::Kind::Alphabet && p.lower.text.find("...") == std::string::npos) return &p;
+    return nullptr;
 }
 
 using Range = std::pair<node::TypeNodeValue, node::TypeNodeValue>;
@@ -289,7 +306,8 @@ Resolved<std::optional<node::TypeNodeValue>> end_of(const Bound& b, const Govern
     case Bound::Kind::MinMax: return Value{v};
     case Bound::Kind::String: return Value{};
     case Bound::Kind::Name:
-    case Bound::Kind::Set: break;
+    case Bound::Kind::Set:
+    case Bound::Kind::Alphabet: break;
     }
     if (auto p = parse_one(Rule::ZentorQuibSizeSpecs, b.text)) {
         std::string var(text_of(*p));
@@ -405,6 +423,12 @@ Res<std::optional<node::TypeNodeSubtypeCstr>> subtype_cstr(const Constraint& c, 
     // An ENUMERATED codes its item whatever a constraint says, in PER and
     // in BER: its own range (its items) stays.
     if (g.definition && g.definition->type_name() == "ENUMERATED") return Part{};
+    if (const BoundPair* a = visible_alphabet(c, g)) {
+        return Err{raise_unresolved(Unresolved{Error::UnsupportConstraintElement(a->lower.text),
+                                               "Type " + dq(g.type) + ": the permitted alphabet " +
+                                                   a->lower.text + " is not supported (PER codes the characters of " +
+                                                   g.definition->type_name() + " by it)"})};
+    }
     std::vector<Range> root;
     for (const BoundPair& p : c.root) {
         auto r = ranges_of(p, g, indexes, root);

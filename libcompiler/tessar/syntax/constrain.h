@@ -20,13 +20,14 @@ class Builtin;
 
 // One end of a range as written.
 struct Bound {
-    enum class Kind : std::uint8_t { Numeric, Name, MinMax, String, Set };
+    enum class Kind : std::uint8_t { Numeric, Name, MinMax, String, Set, Alphabet };
     Kind kind = Kind::MinMax;
     i128 value = 0;    // Numeric
     // Name: a value name or an IMPORT clause; MinMax: "MIN" or "MAX";
     // String: a character string value, the octets between its double quotes;
     // Set: a name written where a value set or type stands, which stands for
-    // all its values (both ends of its range).
+    // all its values (both ends of its range); Alphabet: a permitted alphabet
+    // as written, "FROM (...)" (both ends).
     std::string text;
 
     static Bound numeric(i128 v) { return Bound{Kind::Numeric, v, {}}; }
@@ -34,6 +35,7 @@ struct Bound {
     static Bound min_max(std::string t) { return Bound{Kind::MinMax, 0, std::move(t)}; }
     static Bound string(std::string t) { return Bound{Kind::String, 0, std::move(t)}; }
     static Bound set(std::string t) { return Bound{Kind::Set, 0, std::move(t)}; }
+    static Bound alphabet(std::string t) { return Bound{Kind::Alphabet, 0, std::move(t)}; }
 
     bool operator==(const Bound&) const = default;
 };

@@ -61,7 +61,13 @@ TEST(Constraint, RangesTable) {
         {"T ::= SEQUENCE { a INTEGER OPTIONAL } (WITH COMPONENTS { ..., a ABSENT })", "none"},
         {"T ::= SEQUENCE { a INTEGER OPTIONAL, b INTEGER OPTIONAL } (WITH COMPONENTS { a PRESENT, b ABSENT })",
          "none"},
-        {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "none"},
+        // PER codes the characters of IA5String, PrintableString and
+        // VisibleString by a permitted alphabet, which the node cannot hold;
+        // it does not see one with an extension marker, nor that of a
+        // UTF8String.
+        {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "refused UnsupportConstraintElement(\"FROM (\\\"A\\\"..\\\"Z\\\")\")"},
+        {"T ::= PrintableString (FROM (\"A\"..\"Z\", ...))", "none"},
+        {"T ::= UTF8String (FROM (\"A\"..\"Z\"))", "none"},
         {"T ::= IA5String (SIZE (1..8))", "1..8"},
         {"T ::= UTF8String (SIZE (1..8))", "none"},
         {"T ::= GeneralString (SIZE (1..8))", "none"},
@@ -299,6 +305,29 @@ TEST(Constraint, MergeNarrowsOrTakesTheLaterExtensibleRange) {
         const auto& s = *into.subtype_cstr;
         const std::string narrowed = s.narrowed ? s.narrowed->first.display() + ".." + s.narrowed->second.display() : "";
         EXPECT_EQ(s.display() + "|" + narrowed, c.result);
+    }
+}
+
+// The corpus module of named numbers: the bounds are the named numbers of
+// the constrained type, not the value assignment named min, and a value
+// joins a named number in one range.
+TEST(Constraint, CorpusNamedNumbersAreValuesOfTheirType) {
+    TESSAR_NEED_CORPUS_FILE("named_numbers.asn");
+    auto set = build(read_corpus("named_numbers.asn"));
+    Spawned s;
+    std::string log = logged([&] { s = spawn_all(set); });
+    EXPECT_FALSE(contains(log, "[ERROR]")) << log;
+    struct Case {
+        const char* name;
+        i128 lo, hi;
+    };
+    for (const Case& c : {Case{"A", -1, 1}, Case{"B", 2, 2}, Case{"C", 0, 1}}) {
+        const auto* n = s.get(c.name);
+        ASSERT_TRUE(n && n->sub.builtin()) << c.name;
+        const auto& st = n->sub.builtin()->constraint.subtype_cstr;
+        ASSERT_TRUE(st && st->narrowed) << c.name;
+        EXPECT_EQ(st->narrowed->first.number, c.lo) << c.name;
+        EXPECT_EQ(st->narrowed->second.number, c.hi) << c.name;
     }
 }
 
