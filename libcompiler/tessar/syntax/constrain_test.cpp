@@ -171,6 +171,9 @@ TEST(Constraint, UnresolvedConstraintsFailNamingTypeAndBound) {
          Error::SyntaxValueNotFound("missing")},
         {"S ::= SEQUENCE { a INTEGER (0..missing) }", "Type \"S\": the constraint bound \"missing\"",
          Error::SyntaxValueNotFound("missing")},
+        // B is spawned first; the constraint is A's.
+        {"A ::= INTEGER (0..missing)\nB ::= A", "Type \"A\": the constraint bound \"missing\"",
+         Error::SyntaxValueNotFound("missing")},
         {"L ::= INTEGER { low(0) }\nT ::= L (low..high)", "Type \"T\": the constraint bound \"high\"",
          Error::SyntaxValueNotFound("high")},
         {"S ::= INTEGER (1..2)\nT ::= INTEGER (S)",

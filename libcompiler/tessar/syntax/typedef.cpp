@@ -222,11 +222,11 @@ Done TypeDef::expand(TypeDef& def, const ModuleIndexes& indexes) {
 }
 
 Res<TypeNodeConstraint> TypeDef::node_constraint(const TypeDef& def, const SpawnOrigin& origin,
-                                                 const Builtin* governing, const ModuleIndexes& indexes) {
+                                                 const Governing& governing, const ModuleIndexes& indexes) {
     TypeNodeConstraint c = TypeNodeConstraint::empty();
     const bool tlv = def.private_ && def.private_->tlv;
     if (def.constraint) {
-        TESSAR_TRY(o, constrain::obj_cstr(*def.constraint, origin.name, indexes));
+        TESSAR_TRY(o, constrain::obj_cstr(*def.constraint, governing.type, indexes));
         c.obj_cstr = std::move(*o);
     }
     if (tlv) {
@@ -238,7 +238,7 @@ Res<TypeNodeConstraint> TypeDef::node_constraint(const TypeDef& def, const Spawn
         c.tag_cstr = t;
     }
     if (def.constraint) {
-        TESSAR_TRY(s, constrain::subtype_cstr(*def.constraint, Governing{origin.name, governing}, indexes));
+        TESSAR_TRY(s, constrain::subtype_cstr(*def.constraint, governing, indexes));
         c.subtype_cstr = std::move(*s);
         TESSAR_TRY(n, constrain::content_cstr(*def.constraint, origin, indexes));
         c.content_cstr = std::move(*n);
@@ -295,8 +295,9 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
         levels.push_back(ta->def.get());
     }
     // The definition that the references end in: the constraints of every
-    // level name values of that type.
-    const Builtin* governing = &levels.back()->builtin.builtin();
+    // level name values of that type. A level's messages name the type whose
+    // constraint it is.
+    Governing governing{origin.name, &levels.back()->builtin.builtin()};
 
     TESSAR_TRY(own, node_constraint(def, origin, governing, indexes));
     spread_private_tags(node, origin, *own);
@@ -304,6 +305,7 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
     per_level.reserve(levels.size());
     per_level.push_back(std::move(*own));
     for (std::size_t i = 1; i < levels.size(); ++i) {
+        governing.type = std::string(levels[i - 1]->builtin.reference()->name());
         TESSAR_TRY(c, node_constraint(*levels[i], origin, governing, indexes));
         per_level.push_back(std::move(*c));
     }
