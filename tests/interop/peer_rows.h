@@ -41,5 +41,7 @@ const PeerSuite &presence_uper_suite();
 const PeerSuite &presence_ber_suite();
 const PeerSuite &constrained_refs_aper_suite();
 const PeerSuite &constrained_refs_uper_suite();
+const PeerSuite &named_bounds_aper_suite();
+const PeerSuite &named_bounds_uper_suite();
 
 }  // namespace tessar_interop

@@ -226,6 +226,16 @@ TEST(PerPeers, ConstraintOnAConstrainedReference)
     }
 }
 
+// Constraints written with names (named numbers, value sets) and serial
+// constraints with extension markers give the ranges Erlang codes with.
+TEST(PerPeers, NamedBoundsAndValueSets)
+{
+    for (const PeerSuite *s : { &named_bounds_aper_suite(), &named_bounds_uper_suite() }) {
+        SCOPED_TRACE(s->codec);
+        check_suite(*s, kHere / "fixtures" / s->file, false);
+    }
+}
+
 // Erlang reads the module without the private attributes, which are this
 // system's own notation.
 TEST(EperPeers, FieldsNextToAlignedPer)

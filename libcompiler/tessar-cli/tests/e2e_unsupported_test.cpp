@@ -83,6 +83,14 @@ const Row kRows[] = {
      "o C ::= { «&id 1, &Type BOOLEAN» }\nEND\n"},
     {"&Set CLASS", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nC ::= CLASS { &id INTEGER UNIQUE, «&Set D» }\nEND\n"},
     {"&Set CLASS", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nC ::= CLASS { &id INTEGER UNIQUE, «&Ids INTEGER» }\nEND\n"},
+    {"&Set CLASS",
+     "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nD ::= CLASS { &code INTEGER } WITH SYNTAX { CODE &code }\n"
+     "C ::= CLASS { &id INTEGER UNIQUE, «&obj D» } WITH SYNTAX { ID &id OBJ &obj }\n"
+     "d1 D ::= { CODE 5 }\nc1 C ::= { ID 1 OBJ d1 }\nEND\n"},
+    {"IA5String (FROM (…))", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= IA5String (FROM (\"0\"..\"9\"))\nEND\n",
+     Outcome::Message, "Type \"T\": the permitted alphabet FROM (\"0\"..\"9\") is not supported"},
+    {"INTEGER (Small)", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nSmall ::= INTEGER (1..2)\nT ::= INTEGER (Small)\nEND\n",
+     Outcome::Message, "Type \"T\": the constraint (Small) names a type; a type as a constraint is not supported"},
     {"v {INTEGER:x} INTEGER ::= …", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n«v {INTEGER:x}» INTEGER ::= x\nEND\n"},
     {"v {INTEGER:x} INTEGER ::= …",
      "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nC ::= CLASS { &id INTEGER UNIQUE } WITH SYNTAX { ID &id }\n"
@@ -107,7 +115,7 @@ const Row kRows[] = {
      MODULE("C ::= CLASS { &id OBJECT IDENTIFIER UNIQUE, &Value } WITH SYNTAX { ID &id TYPE &Value }\n"
             "Ies C ::= { { ID { iso org } TYPE T } }\nT ::= INTEGER\n"
             "F ::= SEQUENCE { id C.&id ({Ies}), value C.&Value ({Ies}{@id}) }"),
-     Outcome::Warning, "NotImplemented(\"Builtin - build_value not implemented\")"},
+     Outcome::Message, "Type \"F\": the value \"{ iso org }\" of an object of the set \"Ies\" has no number"},
     {"M { 1 3 6 1 1 18 }", "M { «1» 3 6 1 1 18 } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= INTEGER\nEND\n"},
     {"M { 1 3 6 1 1 18 }", "M { «iso» org(3) dod(6) } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= INTEGER\nEND\n"},
     {"{ a, ..., b, ..., c }", MODULE("T ::= SEQUENCE { a INTEGER, ..., b INTEGER, «...», c INTEGER }")},

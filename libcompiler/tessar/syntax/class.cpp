@@ -18,6 +18,8 @@ Res<ObjectClass> ObjectClass::parse(const Token& token) {
         TESSAR_TRY(ref, need(**f, 0));
         ClassFieldSpec field;
         field.name = std::string(text_of(**ref));
+        const auto [row, col] = parser::row_col((*f)->input, start_of(**f));
+        field.where = "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
         if (rule_of(**f) == Rule::FixedTypeValueFieldSpec) {
             TESSAR_TRY(t, need(**f, 1));
             TESSAR_TRY(def, TypeDef::from_node(**t, kTagsNotGiven));

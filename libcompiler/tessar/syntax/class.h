@@ -16,6 +16,7 @@ struct ClassFieldSpec {
     std::string name;                   // with its "&"
     std::optional<std::string> syntax;  // the WITH SYNTAX word
     Box<TypeDef> type;                  // declared type of a fixed-type value field
+    std::string where;                  // where the field stands: "row[R], col[C]" in double quotes
 };
 
 // One syntax word of a class and the setting text that follows it.

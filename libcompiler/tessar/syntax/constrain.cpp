@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "tessar/syntax/builtin/bitstring.h"
+#include "tessar/syntax/builtin/charstring.h"
+#include "tessar/syntax/builtin/integer.h"
 #include "tessar/syntax/builtin/objectsetchoice.h"
+#include "tessar/syntax/builtin/octetstring.h"
+#include "tessar/syntax/class.h"
 #include "tessar/syntax/objectdef.h"
 
 #include "tessar/syntax/typedef.h"
@@ -15,6 +20,8 @@ void debug_fmt(tessar_log::DebugWriter& w, const Bound& v) {
     case Bound::Kind::Name: w.begin_tuple("Name"); w.element(v.text); break;
     case Bound::Kind::MinMax: w.begin_tuple("MinMax"); w.element(v.text); break;
     case Bound::Kind::String: w.begin_tuple("String"); w.element(v.text); break;
+    case Bound::Kind::Set: w.begin_tuple("Set"); w.element(v.text); break;
+    case Bound::Kind::Alphabet: w.begin_tuple("Alphabet"); w.element(v.text); break;
     }
     w.end_tuple();
 }
@@ -38,41 +45,71 @@ Res<Bound> parse_bound_text(std::string_view s) {
         if (!v) return Err{Error::ParseInt(v.error())};
         return Bound::numeric(*v);
     }
-    if (auto v = parse_int(s)) return Bound::numeric(*v);
+    auto v = integer::parse_number(s);
+    if (v) return Bound::numeric(*v);
+    // A text that starts as a number is one that does not fit, not a name.
+    const std::size_t digit = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (digit < s.size() && s[digit] >= '0' && s[digit] <= '9') return Err{Error::ParseInt(v.error())};
     return Bound::name(std::string(s));
 }
 
 Res<Bound> parse_bound(const Token& token) { return parse_bound_text(text_of(token)); }
 
-std::optional<BoundPair> parse_element(const Token& token) {
+namespace {
+
+// Where a token stands in the text it was read from, as parse errors say it.
+std::string where(const Token& t) {
+    const auto [row, col] = parser::row_col(t.input, t.span.start);
+    return "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
+}
+
+// An element of a subtype constraint that the model cannot hold.
+Error unreadable(const Token& t, const std::string& why) {
+    log_at(__FILE__, __LINE__, Level::Error, "Constraint element " + dq(text_of(t)) + " at " + where(t) + " " + why);
+    return raise2(Error::UnsupportConstraintElement(std::string(text_of(t))), __FILE__, __LINE__);
+}
+
+Res<Bound> bound_of(const Token& t) {
+    auto b = parse_bound(t);
+    if (!b) return Err{unreadable(t, "is a number that does not fit in 128 bits")};
+    return b;
+}
+
+}  // namespace
+
+Res<std::optional<BoundPair>> parse_element(const Token& token) {
+    using Pair = std::optional<BoundPair>;
     const Token* sub = kid(token, 0);
-    if (!sub || rule_of(*sub) != Rule::SubtypeElements) return std::nullopt;
+    if (!sub) return Err{unexpected_node(__FILE__, __LINE__)};
+    if (rule_of(*sub) == Rule::ObjectSetElements) {
+        // An upper-case name: a value set (or a type), standing for its
+        // values. An object has no place among the values of a type.
+        const Token* set = kid(*sub, 0);
+        const Token* name = set && rule_of(*set) == Rule::DefinedObjectSet ? kid(*set, 0) : nullptr;
+        if (!name) return Err{unreadable(*sub, "is an object, which is no value of a type")};
+        return Pair{BoundPair{Bound::set(std::string(text_of(*name))), Bound::set(std::string(text_of(*name)))}};
+    }
+    if (rule_of(*sub) != Rule::SubtypeElements) return Err{unexpected_node(__FILE__, __LINE__)};
     const Token* e = kid(*sub, 0);
-    if (!e) return std::nullopt;
+    if (!e) return Err{unexpected_node(__FILE__, __LINE__)};
     switch (rule_of(*e)) {
     case Rule::ValueRange: {
         const Token* lo = kid_with(*e, Rule::LowerEndpoint);
-        if (!lo) {
-            (void)unexpected_node(__FILE__, 73);
-            return std::nullopt;
-        }
+        if (!lo) return Err{unexpected_node(__FILE__, 73)};
         const Token* hi = kid_with(*e, Rule::UpperEndpoint);
-        if (!hi) {
-            (void)unexpected_node(__FILE__, 77);
-            return std::nullopt;
-        }
-        auto l = parse_bound(*lo);
-        auto u = parse_bound(*hi);
-        if (!l || !u) return std::nullopt;
-        return BoundPair{std::move(*l), std::move(*u)};
+        if (!hi) return Err{unexpected_node(__FILE__, 77)};
+        TESSAR_TRY(l, bound_of(*lo));
+        TESSAR_TRY(u, bound_of(*hi));
+        return Pair{BoundPair{std::move(*l), std::move(*u)}};
     }
     case Rule::SingleValue: {
-        auto b = parse_bound(*e);
-        if (!b) return std::nullopt;
-        return BoundPair{*b, *b};
+        TESSAR_TRY(b, bound_of(*e));
+        return Pair{BoundPair{*b, *b}};
     }
-    case Rule::PermittedAlphabet:
-        return std::nullopt;
+    case Rule::PermittedAlphabet: {
+        const Bound b = Bound::alphabet(std::string(text_of(*e)));
+        return Pair{BoundPair{b, b}};
+    }
     case Rule::InnerTypeConstraints: {
         // WITH COMPONENTS: the first range of the last named constraint that
         // has a value constraint. One with a presence word only ("a ABSENT")
@@ -86,23 +123,20 @@ std::optional<BoundPair> parse_element(const Token& token) {
                 const Token* c = kid_with(nc, Rule::Constraint);
                 if (!c || !kids(*c).empty()) last = &nc;
             }
-            if (!last && !kids(*tcs).empty()) return std::nullopt;
+            if (!last && !kids(*tcs).empty()) return Pair{};
         }
         const Token* cstr = last ? kid_with(*last, Rule::Constraint) : nullptr;
         const Token* st = cstr ? kid(*cstr, 0) : nullptr;
         if (st && rule_of(*st) == Rule::SubtypeConstraint) st = kid(*st, 0);
         if (st && rule_of(*st) == Rule::ElementSizeSpecs) st = kid_with(*st, Rule::ElementSetSpecs);
-        if (!st || rule_of(*st) != Rule::ElementSetSpecs) {
-            (void)unexpected_node(__FILE__, 103);
-            return std::nullopt;
-        }
-        auto c = parse_subtype(*st);
-        if (!c || c->root.empty()) return std::nullopt;
-        return c->root.front();
+        if (!st || rule_of(*st) != Rule::ElementSetSpecs) return Err{unexpected_node(__FILE__, 103)};
+        TESSAR_TRY(c, parse_subtype(*st));
+        if (c->root.empty()) return Pair{};
+        return Pair{c->root.front()};
     }
     default:
         log_at(__FILE__, 120, Level::Error, "unsupport constraint element: " + pretty(*e));
-        return std::nullopt;
+        return Err{raise2(Error::UnsupportConstraintElement(std::string(text_of(*e))), __FILE__, __LINE__)};
     }
 }
 
@@ -112,7 +146,8 @@ Res<std::vector<BoundPair>> parse_element_set(const Token& token) {
     std::vector<BoundPair> out;
     for (const Token& el : kids(**spec)) {
         if (rule_of(el) != Rule::Elements) continue;
-        if (auto p = parse_element(el)) out.push_back(std::move(*p));
+        TESSAR_TRY(p, parse_element(el));
+        if (*p) out.push_back(std::move(**p));
     }
     return out;
 }
@@ -173,93 +208,280 @@ namespace {
 // A range of character string values: a value constraint of a string type,
 // which PER does not see (X.691 makes only SIZE and FROM of strings
 // visible). It gives the node no bound: the node's bounds are numbers, a
-// string type's being its size.
+// string type's being its size. Nor does a permitted alphabet.
 bool is_string_range(const BoundPair& p) {
-    return p.lower.kind == Bound::Kind::String || p.upper.kind == Bound::Kind::String;
+    for (const Bound* b : {&p.lower, &p.upper})
+        if (b->kind == Bound::Kind::String || b->kind == Bound::Kind::Alphabet) return true;
+    return false;
+}
+
+// A permitted alphabet that PER codes the characters by: one in the root of
+// an IA5String, PrintableString or VisibleString constraint, without an
+// extension marker of its own. The node has no place for it.
+const BoundPair* visible_alphabet(const Constraint& c, const Governing& g) {
+    const auto* s = dynamic_cast<const CharString*>(g.definition);
+    if (!s || (s->kind != Rule::IA5String && s->kind != Rule::PrintableString && s->kind != Rule::VisibleString))
+        return nullptr;
+    for (const BoundPair& p : c.root)
+        if (p.lower.kind == Bound::Kind::Alphabet && p.lower.text.find("...") == std::string::npos) return &p;
+    return nullptr;
+}
+
+using Range = std::pair<node::TypeNodeValue, node::TypeNodeValue>;
+
+// A bound that cannot be resolved: the error, the line that says why (naming
+// the type and the bound), and whether the error was logged where it arose.
+struct Unresolved {
+    Error error;
+    std::string why;
+    bool raised = false;
+};
+template <class T>
+using Resolved = tessar::Result<T, Unresolved>;
+
+std::string constraint_of(const Governing& g) { return "Type " + dq(g.type) + ": the constraint"; }
+
+// Value constraints that neither PER nor BER sees: BOOLEAN, NULL and REAL
+// values code alike whatever the constraint, and a SEQUENCE or CHOICE has
+// only inner type constraints (WITH COMPONENTS). A bound of theirs that
+// cannot be resolved leaves nothing out of the encoding.
+bool seen_by_encodings(const Governing& g) {
+    if (!g.definition) return true;
+    const std::string n = g.definition->type_name();
+    return n != "BOOLEAN" && n != "NULL" && n != "REAL" && n != "SEQUENCE" && n != "CHOICE";
+}
+
+// A named number of the governing INTEGER: a value of that type, which a
+// value assignment of the same name does not hide.
+const NamedElem* named_number(const Governing& g, std::string_view name) {
+    const auto* i = dynamic_cast<const Integer*>(g.definition);
+    if (!i || !i->named) return nullptr;
+    for (const auto* part : {&i->named->root, &i->named->ext})
+        for (const NamedElem& e : *part)
+            if (e.name == name && e.value) return &e;
+    return nullptr;
+}
+
+// Values of these types are strings of characters, octets or bits: a
+// constraint names them as values, never as bounds.
+bool is_string_type(const Builtin& b) {
+    return dynamic_cast<const CharString*>(&b) || dynamic_cast<const OctetString*>(&b) ||
+           dynamic_cast<const BitString*>(&b);
+}
+
+// The number a value name stands for, with the name; none for a value of a
+// string type.
+Resolved<std::optional<node::TypeNodeValue>> lookup(const std::string& text, const Governing& g,
+                                                    const ModuleIndexes& indexes) {
+    using Value = std::optional<node::TypeNodeValue>;
+    node::TypeNodeValue out;
+    out.name = text;
+    if (const NamedElem* e = named_number(g, text)) {
+        out.number = *e->value;
+        return Value{out};
+    }
+    const ValueAssignment* va = indexes.value(text);
+    if (!va || !va->def) {
+        return Err{Unresolved{Error::SyntaxValueNotFound(text),
+                              constraint_of(g) + " bound " + dq(text) +
+                                  " is neither a named number of the type nor a value"}};
+    }
+    if (auto d = TypeDef::resolve_definition(*va->def, indexes); d && is_string_type((*d)->builtin.builtin()))
+        return Value{};
+    auto n = va->def->builtin.builtin().build_value(va->value, indexes);
+    if (!n) {
+        return Err{Unresolved{std::move(n).error(), constraint_of(g) + " bound " + dq(text) + " has no number", true}};
+    }
+    out.number = *n;
+    return Value{out};
+}
+
+// One end of a range: its number and name; neither for MIN and MAX, the name
+// alone for an IMPORT variable. None for a string value.
+Resolved<std::optional<node::TypeNodeValue>> end_of(const Bound& b, const Governing& g, const ModuleIndexes& indexes) {
+    using Value = std::optional<node::TypeNodeValue>;
+    node::TypeNodeValue v;
+    switch (b.kind) {
+    case Bound::Kind::Numeric: v.number = b.value; return Value{v};
+    case Bound::Kind::MinMax: return Value{v};
+    case Bound::Kind::String: return Value{};
+    case Bound::Kind::Name:
+    case Bound::Kind::Set:
+    case Bound::Kind::Alphabet: break;
+    }
+    if (auto p = parse_one(Rule::ZentorQuibSizeSpecs, b.text)) {
+        std::string var(text_of(*p));
+        if (const Token* t = kid_with(*p, Rule::ZentorQuibVar)) var = std::string(text_of(*t));
+        log_at(__FILE__, 352, Level::Debug, "IMPORT variable: " + dq(var));
+        v.name = var;
+        return Value{v};
+    }
+    return lookup(b.text, g, indexes);
+}
+
+Resolved<void> ranges_of(const BoundPair& p, const Governing& g, const ModuleIndexes& indexes,
+                         std::vector<Range>& out);
+
+// The root values of the value set `name`. Its extension marker and
+// additions do not carry over into a constraint that names it, as those of
+// a type do not carry over into a constraint that contains it.
+Resolved<void> set_ranges(const std::string& name, const Governing& g, const ModuleIndexes& indexes,
+                          std::vector<Range>& out) {
+    const std::string what = constraint_of(g) + " (" + name + ")";
+    const ObjectSetAssignment* set = indexes.object_sets ? indexes.object_sets->get(name) : nullptr;
+    if (!set) {
+        if (indexes.type(name)) {
+            return Err{Unresolved{Error::UnsupportConstraintElement(name),
+                                  what + " names a type; a type as a constraint is not supported"}};
+        }
+        return Err{Unresolved{Error::SyntaxValueNotFound(name), what + " names no value set"}};
+    }
+    if (indexes.classes && indexes.classes->get(set->class_)) {
+        return Err{Unresolved{Error::UnsupportConstraintElement(name),
+                              what + " names a set of " + set->class_ + " objects, no value set"}};
+    }
+    ReentryGuard guard(ReentryGuard::Kind::Value, "{value set}" + name);
+    if (!guard.entered()) {
+        return Err{Unresolved{Error::SyntaxValueNotFound(name), what + " names a value set that contains itself"}};
+    }
+    // The set's values are values of its own type, and may use its named
+    // numbers.
+    Governing own{g.type, nullptr};
+    if (const TypeAssignment* ta = indexes.type(set->class_)) {
+        if (auto d = TypeDef::resolve_definition(*ta->def, indexes)) own.definition = &(*d)->builtin.builtin();
+    }
+    const std::size_t before = out.size();
+    for (std::size_t i = 0; i < set->root_count && i < set->elements.size(); ++i) {
+        const ObjectSetElement& el = set->elements[i];
+        if (const auto* ref = std::get_if<ObjectSetElement::SetRef>(&el.v)) {
+            TESSAR_TRY(r, set_ranges(ref->name, g, indexes, out));
+            continue;
+        }
+        const Box<ObjectDef>& obj = std::get<Box<ObjectDef>>(el.v);
+        const auto* written = obj ? std::get_if<ObjectDef::Reference>(&obj->v) : nullptr;
+        if (!written) {
+            return Err{Unresolved{Error::UnsupportConstraintElement(name), what + " names a set that holds an object"}};
+        }
+        auto parsed = parse_one(Rule::Elements, written->name);
+        if (!parsed) {
+            return Err{Unresolved{Error::UnsupportConstraintElement(name),
+                                  what + " names a value set whose element " + dq(written->name) + " cannot be read"}};
+        }
+        auto pair = parse_element(*parsed);
+        if (!pair) return Err{Unresolved{std::move(pair).error(), what + " names a value set that cannot be read", true}};
+        if (!*pair) continue;
+        TESSAR_TRY(r, ranges_of(**pair, own, indexes, out));
+    }
+    if (out.size() == before) {
+        return Err{Unresolved{Error::UnsupportConstraintElement(name), what + " names a value set without values"}};
+    }
+    return {};
+}
+
+// The ranges that one written range stands for: itself with its names
+// resolved, or the values of the value set it names; none for a range of
+// string values.
+Resolved<void> ranges_of(const BoundPair& p, const Governing& g, const ModuleIndexes& indexes,
+                         std::vector<Range>& out) {
+    if (p.lower.kind == Bound::Kind::Set) return set_ranges(p.lower.text, g, indexes, out);
+    if (is_string_range(p)) return {};
+    TESSAR_TRY(lower, end_of(p.lower, g, indexes));
+    TESSAR_TRY(upper, end_of(p.upper, g, indexes));
+    if (*lower && *upper) out.emplace_back(std::move(**lower), std::move(**upper));
+    return {};
+}
+
+// One end over all ranges: MIN or MAX anywhere leaves it open; else an IMPORT
+// variable (the last one) stands for it; else the smallest lower or the
+// largest upper number, the later range winning a tie.
+node::TypeNodeValue end_over(const std::vector<Range>& ranges, bool lower) {
+    std::optional<node::TypeNodeValue> best, import;
+    for (const Range& r : ranges) {
+        const node::TypeNodeValue& v = lower ? r.first : r.second;
+        if (!v.number && !v.name) return node::TypeNodeValue{};
+        if (!v.number) {
+            import = v;
+        } else if (!best || (lower ? *v.number <= *best->number : *v.number >= *best->number)) {
+            best = v;
+        }
+    }
+    if (import) return *import;
+    return best ? *best : node::TypeNodeValue{};
+}
+
+Error raise_unresolved(Unresolved u) {
+    log_at(__FILE__, __LINE__, Level::Error, u.why);
+    if (u.raised) return std::move(u.error);
+    return raise2(std::move(u.error), __FILE__, __LINE__);
 }
 
 }  // namespace
 
-std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const ModuleIndexes& indexes) {
-    std::vector<const BoundPair*> root;
-    for (const auto& p : c.root)
-        if (!is_string_range(p)) root.push_back(&p);
+Res<std::optional<node::TypeNodeSubtypeCstr>> subtype_cstr(const Constraint& c, const Governing& g,
+                                                           const ModuleIndexes& indexes) {
+    using Part = std::optional<node::TypeNodeSubtypeCstr>;
+    // An ENUMERATED codes its item whatever a constraint says, in PER and
+    // in BER: its own range (its items) stays.
+    if (g.definition && g.definition->type_name() == "ENUMERATED") return Part{};
+    if (const BoundPair* a = visible_alphabet(c, g)) {
+        return Err{raise_unresolved(Unresolved{Error::UnsupportConstraintElement(a->lower.text),
+                                               "Type " + dq(g.type) + ": the permitted alphabet " +
+                                                   a->lower.text + " is not supported (PER codes the characters of " +
+                                                   g.definition->type_name() + " by it)"})};
+    }
+    std::vector<Range> root;
+    for (const BoundPair& p : c.root) {
+        auto r = ranges_of(p, g, indexes, root);
+        if (r) continue;
+        Unresolved u = std::move(r).error();
+        if (seen_by_encodings(g)) return Err{raise_unresolved(std::move(u))};
+        log_at(__FILE__, __LINE__, Level::Debug, u.why + "; neither PER nor BER sees it, it is left out");
+        return Part{};
+    }
     const bool additions =
         std::any_of(c.additions.begin(), c.additions.end(), [](const BoundPair& p) { return !is_string_range(p); });
-    if (root.empty() && !additions) return std::nullopt;
+    if (root.empty() && !additions) return Part{};
     node::TypeNodeSubtypeCstr s;
-    i128 lo_min = kI128Max;
-    i128 hi_max = kI128Min;
-    for (const BoundPair* p : root) {
-        if (p->lower.kind == Bound::Kind::Numeric && p->lower.value < lo_min) lo_min = p->lower.value;
-        if (p->upper.kind == Bound::Kind::Numeric && p->upper.value > hi_max) hi_max = p->upper.value;
+    if (!root.empty()) {
+        s.lb = end_over(root, true);
+        s.ub = end_over(root, false);
     }
-    auto pick = [&](const Bound* b, i128 running) -> std::optional<node::TypeNodeValue> {
-        node::TypeNodeValue v;
-        if (!b) return v;
-        switch (b->kind) {
-        case Bound::Kind::Numeric: v.number = running; return v;
-        case Bound::Kind::Name: {
-            auto r = resolve_bound(b->text, indexes);
-            if (!r) return std::nullopt;
-            return std::move(*r);
-        }
-        case Bound::Kind::MinMax:
-        case Bound::Kind::String: return v;
-        }
-        return v;
-    };
-    const BoundPair* last = root.empty() ? nullptr : root.back();
-    auto lb = pick(last ? &last->lower : nullptr, lo_min);
-    if (!lb) return std::nullopt;
-    auto ub = pick(last ? &last->upper : nullptr, hi_max);
-    if (!ub) return std::nullopt;
-    s.lb = std::move(*lb);
-    s.ub = std::move(*ub);
     s.extensible = c.extensible;
     s.has_additions = additions;
     s.import = (s.lb.name && !s.lb.number) || (s.ub.name && !s.ub.number);
-    return s;
+    return Part{s};
 }
 
-Res<node::TypeNodeValue> resolve_bound(const std::string& text, const ModuleIndexes& indexes) {
-    if (auto p = parse_one(Rule::ZentorQuibSizeSpecs, text)) {
-        std::string var(text_of(*p));
-        if (const Token* v = kid_with(*p, Rule::ZentorQuibVar)) var = std::string(text_of(*v));
-        log_at(__FILE__, 352, Level::Debug, "IMPORT variable: " + dq(var));
-        node::TypeNodeValue out;
-        out.name = var;
-        return out;
+Res<node::TypeNodeValue> resolve_bound(const std::string& text, const Governing& g, const ModuleIndexes& indexes) {
+    auto v = end_of(Bound::name(text), g, indexes);
+    if (!v) return Err{raise_unresolved(std::move(v).error())};
+    if (!*v) {
+        return Err{raise_unresolved(Unresolved{Error::SyntaxValueNotFound(text),
+                                               constraint_of(g) + " bound " + dq(text) + " is a string value"})};
     }
-    const ValueAssignment* va = indexes.value(text);
-    if (!va) return Err{raise2(Error::SyntaxValueNotFound(text), __FILE__, 364)};
-    auto n = va->def->builtin.builtin().build_value(va->value, indexes);
-    if (!n) return Err{std::move(n).error()};
-    node::TypeNodeValue out;
-    out.number = *n;
-    out.name = text;
-    return out;
+    return std::move(**v);
 }
 
-std::optional<node::TypeNodeContentCstr> content_cstr(const Constraint& c, const SpawnOrigin& origin,
-                                                      const ModuleIndexes& indexes) {
-    if (!c.containing) return node::TypeNodeContentCstr{std::nullopt, c.encoded_by};
-    auto n = c.containing->builtin.builtin().spawn(origin, indexes);
-    if (!n) return std::nullopt;
+Res<std::optional<node::TypeNodeContentCstr>> content_cstr(const Constraint& c, const SpawnOrigin& origin,
+                                                           const ModuleIndexes& indexes) {
+    using Part = std::optional<node::TypeNodeContentCstr>;
+    if (!c.containing) return Part{node::TypeNodeContentCstr{std::nullopt, c.encoded_by}};
+    TESSAR_TRY(n, c.containing->builtin.builtin().spawn(origin, indexes));
     if (const auto* b = n->sub.builtin()) {
+        // The tables name a contained type by its name only; the octets of
+        // the contained value are the application's either way.
         log_at(__FILE__, 495, Level::Warn,
                "Nested type with ContentsConstraint not supported. " + tessar_log::debug_pretty(*b));
-        return std::nullopt;
+        return Part{};
     }
-    return node::TypeNodeContentCstr{*n->sub.ref_name(), c.encoded_by};
+    return Part{node::TypeNodeContentCstr{*n->sub.ref_name(), c.encoded_by}};
 }
 
 namespace {
 
-std::optional<node::TypeNodeValue> key_value(const ValueAssignment& va, const ModuleIndexes& indexes) {
-    if (!va.def) return std::nullopt;
-    auto n = va.def->builtin.builtin().build_value(va.value, indexes);
-    if (!n) return std::nullopt;
+Res<node::TypeNodeValue> key_value(const ValueAssignment& va, const ModuleIndexes& indexes) {
+    if (!va.def) return Err{raise2(Error::Impossible("value " + va.name + " has no type"), __FILE__, __LINE__)};
+    TESSAR_TRY(n, va.def->builtin.builtin().build_value(va.value, indexes));
     node::TypeNodeValue v;
     v.number = *n;
     v.name = va.name;
@@ -313,25 +535,40 @@ Res<TypeDef> resolve(Constraint& c, const std::string& field, const ModuleIndexe
     return out;
 }
 
-std::optional<node::TypeNodeObjCstr> obj_cstr(const Constraint& c, const ModuleIndexes& indexes) {
+Res<std::optional<node::TypeNodeObjCstr>> obj_cstr(const Constraint& c, const std::string& type,
+                                                   const ModuleIndexes& indexes) {
+    using Part = std::optional<node::TypeNodeObjCstr>;
+    // Every object of the set stands in the node: one whose key or value has
+    // no number fails. "--" is a field that the object leaves out.
+    auto number_of = [&](const ValueAssignment& va) -> Res<node::TypeNodeValue> {
+        auto v = key_value(va, indexes);
+        if (!v) {
+            log_at(__FILE__, __LINE__, Level::Error,
+                   "Type " + dq(type) + ": the value " + dq(va.name) + " of an object of the set " +
+                       dq(c.object_set.value_or("")) + " has no number");
+        }
+        return v;
+    };
     if (!c.object_types.empty()) {
         node::TypeNodeObjCstr::TypeCstr t;
         for (const auto& [key, type_name] : c.object_types) {
-            auto v = key_value(key, indexes);
-            if (!v) continue;
+            TESSAR_TRY(v, number_of(key));
             t.objects.emplace_back(std::move(*v), type_name);
         }
-        return node::TypeNodeObjCstr{std::move(t)};
+        return Part{node::TypeNodeObjCstr{std::move(t)}};
     }
     if (!c.object_values.empty()) {
         node::TypeNodeObjCstr::ValueCstr t;
-        for (const auto& va : c.object_values)
-            if (auto v = key_value(va, indexes)) t.values.push_back(std::move(*v));
+        for (const auto& va : c.object_values) {
+            if (va.value == "--") continue;
+            TESSAR_TRY(v, number_of(va));
+            t.values.push_back(std::move(*v));
+        }
         t.is_key = c.is_key;
-        return node::TypeNodeObjCstr{std::move(t)};
+        return Part{node::TypeNodeObjCstr{std::move(t)}};
     }
-    if (c.object_set) return node::TypeNodeObjCstr{node::TypeNodeObjCstr::NotYet{}};
-    return std::nullopt;
+    if (c.object_set) return Part{node::TypeNodeObjCstr{node::TypeNodeObjCstr::NotYet{}}};
+    return Part{};
 }
 
 namespace {
@@ -354,13 +591,53 @@ std::optional<Range> intersect(const Range& a, const Range& b) {
 
 }  // namespace
 
-void merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into) {
+namespace {
+
+// Two constraints of one kind that the node cannot hold together: the type
+// cannot be coded as written.
+Error conflict(const SpawnOrigin& origin, std::uint32_t line, const std::string& message) {
+    log_at(__FILE__, line, Level::Error, message);
+    return raise2(Error::UnsupportConstraintElement(origin.name), __FILE__, __LINE__);
+}
+
+Done merge_subtype(node::TypeNodeSubtypeCstr from, const SpawnOrigin& origin, node::TypeNodeSubtypeCstr& in) {
+    if (in == from) return {};
+    log_at(__FILE__, 141, Level::Debug,
+           "In " + dq(origin.name) + ": Subtype Constraint merging: " + from.display() + " -> " + in.display());
+    // With an extension marker on either side, the later constraint is the
+    // type's, with its own marker (the earlier one's does not carry over);
+    // Erlang's asn1 and asn1c code it so.
+    if (from.extensible || in.extensible) {
+        in = std::move(from);
+        return {};
+    }
+    // A range that is already narrowed narrows further: the result is the
+    // intersection of both ranges.
+    auto range = from.narrowed ? *from.narrowed : std::make_pair(from.lb, from.ub);
+    if (!in.narrowed) {
+        in.narrowed = std::move(range);
+        return {};
+    }
+    auto both = intersect(*in.narrowed, range);
+    if (!both) {
+        return Err{conflict(origin, 147,
+                            "In " + dq(origin.name) + ": Subtype Constraint ranges do not overlap: " +
+                                range.first.display() + ".." + range.second.display() + " and " +
+                                in.narrowed->first.display() + ".." + in.narrowed->second.display())};
+    }
+    in.narrowed = std::move(*both);
+    return {};
+}
+
+}  // namespace
+
+Done merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into) {
     if (from.private_tlv) into.private_tlv = true;
     if (from.private_per) into.private_per = true;
     if (from.obj_cstr) {
         if (!into.obj_cstr) into.obj_cstr = std::move(from.obj_cstr);
         else if (!(*into.obj_cstr == *from.obj_cstr))
-            log_at(__FILE__, 191, Level::Error, "Objective Constraint merging is not allowed");
+            return Err{conflict(origin, 191, "Objective Constraint merging is not allowed")};
     }
     if (from.tag_cstr) {
         if (!into.tag_cstr) into.tag_cstr = std::move(from.tag_cstr);
@@ -369,36 +646,16 @@ void merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeN
     if (from.subtype_cstr) {
         if (!into.subtype_cstr) {
             into.subtype_cstr = std::move(from.subtype_cstr);
-        } else if (!(*into.subtype_cstr == *from.subtype_cstr)) {
-            auto& in = *into.subtype_cstr;
-            log_at(__FILE__, 141, Level::Debug,
-                   "In " + dq(origin.name) + ": Subtype Constraint merging: " + from.subtype_cstr->display() +
-                       " -> " + in.display());
-            // A range that is already narrowed narrows further: the result
-            // is the intersection of both ranges.
-            auto range = from.subtype_cstr->narrowed
-                             ? *from.subtype_cstr->narrowed
-                             : std::make_pair(from.subtype_cstr->lb, from.subtype_cstr->ub);
-            if (in.narrowed) {
-                auto both = intersect(*in.narrowed, range);
-                if (both) {
-                    in.narrowed = std::move(*both);
-                } else {
-                    log_at(__FILE__, 147, Level::Error,
-                           "In " + dq(origin.name) + ": Subtype Constraint ranges do not overlap: " +
-                               range.first.display() + ".." + range.second.display() + " and " +
-                               in.narrowed->first.display() + ".." + in.narrowed->second.display());
-                }
-            } else {
-                in.narrowed = std::move(range);
-            }
+        } else {
+            TESSAR_TRY(r, merge_subtype(std::move(*from.subtype_cstr), origin, *into.subtype_cstr));
         }
     }
     if (from.content_cstr) {
         if (!into.content_cstr) into.content_cstr = std::move(from.content_cstr);
         else if (!(*into.content_cstr == *from.content_cstr))
-            log_at(__FILE__, 171, Level::Error, "Content Constraint merging is not allowed");
+            return Err{conflict(origin, 171, "Content Constraint merging is not allowed")};
     }
+    return {};
 }
 
 }  // namespace constrain

@@ -16,20 +16,26 @@
 namespace tessar::syntax {
 
 struct ModuleIndexes;
+class Builtin;
 
 // One end of a range as written.
 struct Bound {
-    enum class Kind : std::uint8_t { Numeric, Name, MinMax, String };
+    enum class Kind : std::uint8_t { Numeric, Name, MinMax, String, Set, Alphabet };
     Kind kind = Kind::MinMax;
     i128 value = 0;    // Numeric
     // Name: a value name or an IMPORT clause; MinMax: "MIN" or "MAX";
-    // String: a character string value, the octets between its double quotes.
+    // String: a character string value, the octets between its double quotes;
+    // Set: a name written where a value set or type stands, which stands for
+    // all its values (both ends of its range); Alphabet: a permitted alphabet
+    // as written, "FROM (...)" (both ends).
     std::string text;
 
     static Bound numeric(i128 v) { return Bound{Kind::Numeric, v, {}}; }
     static Bound name(std::string t) { return Bound{Kind::Name, 0, std::move(t)}; }
     static Bound min_max(std::string t) { return Bound{Kind::MinMax, 0, std::move(t)}; }
     static Bound string(std::string t) { return Bound{Kind::String, 0, std::move(t)}; }
+    static Bound set(std::string t) { return Bound{Kind::Set, 0, std::move(t)}; }
+    static Bound alphabet(std::string t) { return Bound{Kind::Alphabet, 0, std::move(t)}; }
 
     bool operator==(const Bound&) const = default;
 };
@@ -54,6 +60,15 @@ struct Constraint {
     bool is_key = false;
 };
 
+// The type that a constraint applies to, as its bounds need it: the name of
+// the type being spawned, for messages, and the definition at the end of the
+// constrained type's references, whose named numbers or items name values of
+// its own (none when there is no definition to reach).
+struct Governing {
+    std::string type;
+    const Builtin* definition = nullptr;
+};
+
 void debug_fmt(tessar_log::DebugWriter& w, const Bound& v);
 void debug_fmt(tessar_log::DebugWriter& w, const BoundPair& v);
 
@@ -65,8 +80,10 @@ Res<Constraint> parse_subtype(const Token& token);
 Res<Constraint> parse_general(const Token& token);
 // `token` is a RootElementSetSpec or AdditionalElementSetSpec token.
 Res<std::vector<BoundPair>> parse_element_set(const Token& token);
-// `token` is an Elements token.
-std::optional<BoundPair> parse_element(const Token& token);
+// `token` is an Elements token. None for an element that gives no range
+// (FROM, WITH COMPONENTS with presence words only); an element that cannot be
+// read fails.
+Res<std::optional<BoundPair>> parse_element(const Token& token);
 Res<Bound> parse_bound(const Token& token);
 Res<Bound> parse_bound_text(std::string_view text);
 
@@ -75,15 +92,21 @@ Res<Bound> parse_bound_text(std::string_view text);
 // `object_types` (an open type) or `object_values` (a value field) and `is_key`.
 Res<TypeDef> resolve(Constraint& constraint, const std::string& field, const ModuleIndexes& indexes);
 
-// Node parts of a constraint.
-std::optional<node::TypeNodeSubtypeCstr> subtype_cstr(const Constraint& c, const ModuleIndexes& indexes);
-Res<node::TypeNodeValue> resolve_bound(const std::string& text, const ModuleIndexes& indexes);
-std::optional<node::TypeNodeContentCstr> content_cstr(const Constraint& c, const SpawnOrigin& origin,
-                                                      const ModuleIndexes& indexes);
-std::optional<node::TypeNodeObjCstr> obj_cstr(const Constraint& c, const ModuleIndexes& indexes);
+// Node parts of a constraint. A part that the model can hold but whose names
+// cannot be resolved fails, naming the type and the bound: a constraint is
+// never left out of the node in silence.
+Res<std::optional<node::TypeNodeSubtypeCstr>> subtype_cstr(const Constraint& c, const Governing& governing,
+                                                           const ModuleIndexes& indexes);
+Res<node::TypeNodeValue> resolve_bound(const std::string& text, const Governing& governing,
+                                       const ModuleIndexes& indexes);
+Res<std::optional<node::TypeNodeContentCstr>> content_cstr(const Constraint& c, const SpawnOrigin& origin,
+                                                           const ModuleIndexes& indexes);
+Res<std::optional<node::TypeNodeObjCstr>> obj_cstr(const Constraint& c, const std::string& type,
+                                                   const ModuleIndexes& indexes);
 
-// Merges the node constraint `from` into `into` (one level of a reference chain).
-void merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into);
+// Merges the node constraint `from` into `into` (one level of a reference
+// chain). Constraints that cannot stand together fail.
+Done merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into);
 
 }  // namespace constrain
 }  // namespace tessar::syntax

@@ -271,6 +271,37 @@ TEST(TableConstraint, ResolutionErrors) {
     }
 }
 
+// A value field whose type is a class is an object field: the module is
+// refused at resolution, used or not, and the Error line gives the field's
+// place. A type written in capitals stays a type, also when a class has the
+// same name.
+TEST(ObjectClass, AnObjectFieldIsRefusedWhereItStands) {
+    struct Case {
+        const char* body;
+        const char* line;  // "" for a module that resolves
+    };
+    const Case cases[] = {
+        {"D ::= CLASS { &code INTEGER } WITH SYNTAX { CODE &code }\n"
+         "C ::= CLASS { &id INTEGER UNIQUE, &obj D } WITH SYNTAX { ID &id OBJ &obj }\n"
+         "d1 D ::= { CODE 5 }\nc1 C ::= { ID 1 OBJ d1 }",
+         "Class \"C\": the field &obj at \"row[3], col[34]\" is an object of class D; object fields are not supported"},
+        {"ID-TYPE ::= INTEGER\nC ::= CLASS { &id ID-TYPE UNIQUE } WITH SYNTAX { ID &id }", ""},
+        {"D ::= INTEGER\nD ::= CLASS { &code INTEGER }\nC ::= CLASS { &id D }", ""},
+    };
+    for (const auto& c : cases) {
+        auto set = build(module(c.body));
+        Done r;
+        std::string log = logged([&] { r = set.resolve(); });
+        if (*c.line == '\0') {
+            EXPECT_TRUE(r.ok()) << c.body << log;
+            continue;
+        }
+        ASSERT_FALSE(r.ok()) << c.body;
+        EXPECT_EQ(r.error(), Error::ClassFieldParse("C")) << c.body;
+        EXPECT_TRUE(contains(log, c.line)) << log;
+    }
+}
+
 TEST(ObjectSetChoice, ValueIsAChoiceOfTheValueType) {
     auto set = build(module(k3gpp, "AUTOMATIC TAGS"));
     ASSERT_TRUE(set.resolve().ok());

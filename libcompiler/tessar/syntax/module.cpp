@@ -156,6 +156,20 @@ Done Module::resolve() {
     idx.object_sets = index_by_name(object_sets);
     idx.classes = index_by_name(classes);
     idx.values = index_by_name(values);
+    // A value field whose type is a class (`&obj D`, D a class) is an object
+    // field, which the model cannot hold: the module is refused where it
+    // stands, used or not.
+    const NameIndex<TypeAssignment> type_names = index_by_name(types);
+    for (const auto& c : classes) {
+        for (const auto& f : c.fields) {
+            const TypeReference* ref = f.type ? f.type->builtin.reference() : nullptr;
+            if (!ref || !idx.classes->get(ref->name()) || type_names.get(ref->name())) continue;
+            log_at(__FILE__, __LINE__, Level::Error,
+                   "Class " + dq(c.name) + ": the field " + f.name + " at " + f.where + " is an object of class " +
+                       std::string(ref->name()) + "; object fields are not supported");
+            return Err{raise2(Error::ClassFieldParse(c.name), __FILE__, __LINE__)};
+        }
+    }
     for (auto& t : types) {
         auto r = TypeDef::expand(*t.def, idx);
         if (!r) return r;
@@ -182,6 +196,9 @@ Done Module::spawn_types(std::vector<node::SpawnedType>& out) const {
     ModuleIndexes idx;
     idx.values = index_by_name(values);
     idx.types = index_by_name(types);
+    // Constraints that name a value set find it among the object sets.
+    idx.object_sets = index_by_name(object_sets);
+    idx.classes = index_by_name(classes);
     for (const auto& t : types) {
         TESSAR_TRY(s, spawn_type(t, idx));
         out.push_back(std::move(*s));
@@ -193,6 +210,9 @@ Done Module::spawn_values(std::vector<SpawnedValueRecord>& out) const {
     ModuleIndexes idx;
     idx.values = index_by_name(values);
     idx.types = index_by_name(types);
+    // Constraints that name a value set find it among the object sets.
+    idx.object_sets = index_by_name(object_sets);
+    idx.classes = index_by_name(classes);
     for (const auto& v : values) {
         TESSAR_TRY(s, spawn_value(v, idx));
         out.push_back(std::move(*s));

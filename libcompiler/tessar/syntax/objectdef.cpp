@@ -35,6 +35,7 @@ Res<ObjectSetAssignment> ObjectSetAssignment::parse(const Token& token) {
     for (const Token& part : kids(**specs)) {
         TESSAR_TRY(ess, need(part, 0));
         TESSAR_TRY(r, objectdef::parse_elements(a, **ess));
+        if (rule_of(part) == Rule::RootElementSetSpec) a.root_count = a.elements.size();
     }
     return a;
 }

@@ -56,6 +56,8 @@ struct ObjectSetAssignment {
     std::string name;
     std::string class_;
     std::vector<ObjectSetElement> elements;
+    // How many of `elements` stand before the extension marker.
+    std::size_t root_count = 0;
 
     // `token` is an ObjectSetAssignment token.
     static Res<ObjectSetAssignment> parse(const Token& token);

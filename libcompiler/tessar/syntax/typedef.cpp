@@ -184,15 +184,14 @@ Res<TypeDef> TypeDef::from_node(const Token& token, std::uint8_t tag_default) {
         if (rule_of(*c) == Rule::SubtypeConstraint) {
             const Token* specs = kid(*c, 0);
             if (specs && rule_of(*specs) == Rule::ElementSizeSpecs) specs = kid_with(*specs, Rule::ElementSetSpecs);
-            if (specs) {
-                auto r = constrain::parse_subtype(*specs);
-                if (r) constraint = std::move(*r);
-            }
+            if (!specs) return Err{unexpected_node(__FILE__, __LINE__)};
+            TESSAR_TRY(r, constrain::parse_subtype(*specs));
+            constraint = std::move(*r);
         } else if (rule_of(*c) == Rule::GeneralConstraint) {
-            auto r = constrain::parse_general(*c);
-            if (r) constraint = std::move(*r);
+            TESSAR_TRY(r, constrain::parse_general(*c));
+            constraint = std::move(*r);
         } else {
-            (void)unexpected_node(__FILE__, 317);
+            return Err{unexpected_node(__FILE__, 317)};
         }
     }
 
@@ -222,11 +221,14 @@ Done TypeDef::expand(TypeDef& def, const ModuleIndexes& indexes) {
     return {};
 }
 
-TypeNodeConstraint TypeDef::node_constraint(const TypeDef& def, const SpawnOrigin& origin,
-                                            const ModuleIndexes& indexes) {
+Res<TypeNodeConstraint> TypeDef::node_constraint(const TypeDef& def, const SpawnOrigin& origin,
+                                                 const Governing& governing, const ModuleIndexes& indexes) {
     TypeNodeConstraint c = TypeNodeConstraint::empty();
     const bool tlv = def.private_ && def.private_->tlv;
-    if (def.constraint) c.obj_cstr = constrain::obj_cstr(*def.constraint, indexes);
+    if (def.constraint) {
+        TESSAR_TRY(o, constrain::obj_cstr(*def.constraint, governing.type, indexes));
+        c.obj_cstr = std::move(*o);
+    }
     if (tlv) {
         c.tag_cstr = privattr::tag_cstr(*def.private_->tlv, def.tag);
     } else {
@@ -236,8 +238,10 @@ TypeNodeConstraint TypeDef::node_constraint(const TypeDef& def, const SpawnOrigi
         c.tag_cstr = t;
     }
     if (def.constraint) {
-        c.subtype_cstr = constrain::subtype_cstr(*def.constraint, indexes);
-        c.content_cstr = constrain::content_cstr(*def.constraint, origin, indexes);
+        TESSAR_TRY(s, constrain::subtype_cstr(*def.constraint, governing, indexes));
+        c.subtype_cstr = std::move(*s);
+        TESSAR_TRY(n, constrain::content_cstr(*def.constraint, origin, indexes));
+        c.content_cstr = std::move(*n);
     }
     c.private_tlv = tlv;
     c.private_per = def.private_ && def.private_->per.has_value();
@@ -280,8 +284,6 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
     auto spawned = def.builtin.builtin().spawn(origin, indexes);
     if (!spawned) return spawned;
     TypeNode node = std::move(*spawned);
-    TypeNodeConstraint own = node_constraint(def, origin, indexes);
-    spread_private_tags(node, origin, own);
 
     std::vector<const TypeDef*> levels{&def};
     std::set<std::string, std::less<>> seen;
@@ -292,13 +294,25 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
         if (!ta) return Err{type_not_defined(name, 621, 622)};
         levels.push_back(ta->def.get());
     }
+    // The definition that the references end in: the constraints of every
+    // level name values of that type. A level's messages name the type whose
+    // constraint it is.
+    Governing governing{origin.name, &levels.back()->builtin.builtin()};
 
+    TESSAR_TRY(own, node_constraint(def, origin, governing, indexes));
+    spread_private_tags(node, origin, *own);
     std::vector<TypeNodeConstraint> per_level;
     per_level.reserve(levels.size());
-    per_level.push_back(std::move(own));
-    for (std::size_t i = 1; i < levels.size(); ++i) per_level.push_back(node_constraint(*levels[i], origin, indexes));
+    per_level.push_back(std::move(*own));
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        governing.type = std::string(levels[i - 1]->builtin.reference()->name());
+        TESSAR_TRY(c, node_constraint(*levels[i], origin, governing, indexes));
+        per_level.push_back(std::move(*c));
+    }
     TypeNodeConstraint merged = per_level.back();
-    for (std::size_t i = per_level.size() - 1; i-- > 0;) constrain::merge(per_level[i], origin, merged);
+    for (std::size_t i = per_level.size() - 1; i-- > 0;) {
+        TESSAR_TRY(m, constrain::merge(per_level[i], origin, merged));
+    }
     const TypeNodeConstraint& last = per_level.back();
     // TLV attributes written on a reference over a type that has its own
     // merge into the type's tags (the reference's tag and field widths win):
@@ -352,7 +366,7 @@ Res<TypeNode> TypeDef::spawn(const TypeDef& def, const SpawnOrigin& origin, cons
 
     node.constraint = merged;
     if (auto* b = node.sub.builtin()) {
-        constrain::merge(std::move(merged), origin, b->constraint);
+        TESSAR_TRY(m, constrain::merge(std::move(merged), origin, b->constraint));
         if (expanded_tag && b->constraint.tag_cstr) b->constraint.tag_cstr->local_tag = *expanded_tag;
     }
     return node;

@@ -59,8 +59,10 @@ struct TypeDef {
     static Res<TypeDef> from_node(const Token& token, std::uint8_t tag_default);
     static Done expand(TypeDef& def, const ModuleIndexes& indexes);
     static Res<node::TypeNode> spawn(const TypeDef& def, const SpawnOrigin& origin, const ModuleIndexes& indexes);
-    static node::TypeNodeConstraint node_constraint(const TypeDef& def, const SpawnOrigin& origin,
-                                                    const ModuleIndexes& indexes);
+    // The node constraint of `def` alone; `governing` names the type and the
+    // definition that its references end in.
+    static Res<node::TypeNodeConstraint> node_constraint(const TypeDef& def, const SpawnOrigin& origin,
+                                                         const Governing& governing, const ModuleIndexes& indexes);
     static Res<const TypeDef*> resolve_definition(const TypeDef& def, const ModuleIndexes& indexes);
 };
 

@@ -26,8 +26,8 @@ Res<std::unique_ptr<Builtin>> SequenceOf::from_node(const Token& token, std::uin
     b->element.def = Box<TypeDef>::make(std::move(*def));
     b->element.position = 0;
     if (specs) {
-        auto c = constrain::parse_subtype(*specs);
-        if (c) b->sub = std::move(*c);
+        TESSAR_TRY(c, constrain::parse_subtype(*specs));
+        b->sub = std::move(*c);
     }
     return std::unique_ptr<Builtin>(std::move(b));
 }
