@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 /* tagAttrs of a TLV member: how its element is laid out */
-#define ASN_TLV_LEN_HANDED    0x1   /* the length bounds the member's list (lenOwner/lenValue), not the stream */
+#define ASN_TLV_LEN_HANDED    0x1   /* the length counts the items of the member's list (lenOwner/lenValue), not octets */
 #define ASN_TLV_TAG_LE        0x2   /* the tag field is little-endian */
 #define ASN_TLV_LEN_FIRST     0x4   /* the length field precedes the tag field */
 #define ASN_TLV_LEN_SKIP_BIT  0x8   /* a length field that would start on an octet boundary starts one bit later */

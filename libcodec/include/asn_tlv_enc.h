@@ -30,7 +30,8 @@ uint32_t AsnTlvEncodeTagBegin(const AsnTagMemberDesc *member, AsnBitStream *stre
 /* Fills the length placeholder at lenPos with the octets written since; 0 or a result code (13
  * too long). */
 uint32_t AsnTlvEncodeTagEnd(const AsnTagMemberDesc *member, AsnBitStream *stream, uint32_t lenPos);
-/* Writes one whole TLV element of the member from value; result in ctx->ret. */
+/* Writes one whole TLV element of the member from value (with ASN_TLV_LEN_HANDED, a list's length
+ * is its number of items); result in ctx->ret. */
 void AsnTlvEncodeTagMember(const AsnTagMemberDesc *member, const void *value, AsnCtx *ctx);
 
 #ifdef __cplusplus

@@ -275,8 +275,8 @@ static inline uint8_t asn_clear_byte(const AsnCtx *ctx)
 
 /*
  * Calls a member decoder one nesting level deeper. Recursive types would let
- * hostile input nest without end; the depth, kept in the context's reserved
- * bytes, is bounded.
+ * hostile input nest without end; the depth, kept in the first two of the
+ * context's reserved bytes, is bounded.
  */
 #define ASN_MAX_DEPTH 96u
 

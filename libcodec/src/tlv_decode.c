@@ -362,11 +362,11 @@ typedef struct TlvHead {
 } TlvHead;
 
 /*
- * Reads m's length field. The length, corrected by lenOffset when the
- * correction does not take it below zero and multiplied by lenMul, counts
- * octets from the end of the field: it bounds the stream for the member, or
- * is handed to the member (lenOwner, lenValue). On failure the position is
- * where it was.
+ * Reads m's length field. The length is corrected by lenOffset when the
+ * correction does not take it below zero and multiplied by lenMul. It counts
+ * octets from the end of the field and bounds the input for the member (h),
+ * or it is handed to the member (lenOwner, lenValue), which a list takes as
+ * its number of items. On failure the position is where it was.
  */
 static uint32_t read_length(const AsnTagMemberDesc *m, AsnCtx *ctx, TlvHead *h)
 {
@@ -392,19 +392,25 @@ static uint32_t read_length(const AsnTagMemberDesc *m, AsnCtx *ctx, TlvHead *h)
         ctx->lenValue = len > UINT32_MAX ? UINT32_MAX : (uint32_t)len;
         return 0;
     }
-    uint64_t end = (uint64_t)s->bitPos + 8u * (uint64_t)len, size = (end + 7u) / 8u;
-    if (size > s->size) {
+    /* the length rounds the value up to whole octets: the element may end
+       up to seven bits past the input, which then ends it */
+    uint64_t end = (uint64_t)s->bitPos + 8u * (uint64_t)len, inputEnd = tlv_input_end(ctx);
+    if (end >= inputEnd + 8u) {
         s->bitPos = start;
         return ASN_ERR_BUF_END;
     }
-    s->size = (uint32_t)size;
+    if (end > inputEnd) end = inputEnd;
+    s->size = (uint32_t)((end + 7u) / 8u);
     h->end = end;
     return 0;
 }
 
-static int exhausted(const AsnBitStream *s)
+/* The bits left before the end of the input: of the innermost element a
+   length bounds, else of the stream. */
+static uint64_t input_left(const AsnCtx *ctx)
 {
-    return bits_left(s) == 0;
+    uint64_t end = tlv_input_end(ctx);
+    return ctx->stream->bitPos < end ? end - ctx->stream->bitPos : 0;
 }
 
 enum { HEAD_TAKEN, HEAD_ABSENT, HEAD_FAILED };
@@ -447,25 +453,29 @@ static int reads_to_bound(const AsnDescriptor *d)
  * After a value inside an element of known length: what the element holds
  * beyond the value is not read as what follows. Fewer than eight bits are the
  * rounding of the length to octets (the encoder goes on right after the
- * value); a whole octet or more is passed over, except after a string, whose
- * element then holds more than its bound: outside its constraint (15), which
- * no list takes for the end of its input.
+ * value); a whole octet or more is passed over, except after a string or a
+ * list, whose element then holds more than its bound or its items: outside
+ * its constraint (15), which no list takes for the end of its input.
  */
 static uint32_t to_element_end(const AsnTagMemberDesc *m, AsnBitStream *s, uint64_t end)
 {
     if (end == UINT64_MAX || (uint64_t)s->bitPos + 8u > end) return 0;
-    if (reads_to_bound(m->desc)) return ASN_ERR_DEC_RANGE;
+    if (reads_to_bound(m->desc) || tlv_is_list(m->desc)) return ASN_ERR_DEC_RANGE;
     s->bitPos = (uint32_t)end;
     return 0;
 }
 
-/* Decodes a member's value and runs what follows it: EXPORT, EXEC, the
-   stream's size back, the octet alignment. The value's code. */
+/* Decodes a member's value, inside the end of its element when a length
+   bounds it, and runs what follows it: EXPORT, EXEC, the stream's size and
+   the enclosing element's end back, the octet alignment. The value's code. */
 static uint32_t member_body(const AsnTagMemberDesc *m, void *memberValue, AsnCtx *ctx, uint32_t exportPos,
                             const TlvHead *h)
 {
     AsnBitStream *s = ctx->stream;
+    uint32_t outer = tlv_element_end(ctx);
+    if (h->end != UINT64_MAX) tlv_set_element_end(ctx, h->end < UINT32_MAX ? (uint32_t)h->end + 1u : 0);
     asn_dec_child(m->desc, memberValue, ctx);
+    tlv_set_element_end(ctx, outer);
     uint32_t r = ctx->ret;
     if (!r && (r = to_element_end(m, s, h->end)) != 0) asn_fail(m->desc, memberValue, ctx, r);
     if (!r) {
@@ -478,6 +488,16 @@ static uint32_t member_body(const AsnTagMemberDesc *m, void *memberValue, AsnCtx
 }
 
 /* ---- SEQUENCE ----------------------------------------------------------- */
+
+/* An optional member whose value was tried and that is taken for absent: the
+   position back at its start, and what its value wrote cleared. */
+static void drop_member(const AsnTagMemberDesc *m, AsnCtx *ctx, uint8_t *v, uint32_t start)
+{
+    ctx->ret = 0;
+    ctx->stream->bitPos = start;
+    (void)asn_fill(v + m->offset, (size_t)m->desc->csize, 0, (size_t)m->desc->csize);
+    tlv_mark(m, v, 0);
+}
 
 /* The CHOICE decoders that end without error when no alternative matches. */
 static int quiet_choice(const AsnDescriptor *d)
@@ -511,9 +531,7 @@ static uint32_t sequence_member(const AsnTagMemberDesc *m, AsnCtx *ctx, uint8_t 
         return 0;
     }
     if (!(ctx->tlvOptions & 1u) || !tlv_optional(m) || tlv_has_when(m)) return r;
-    ctx->ret = 0;
-    ctx->stream->bitPos = start;
-    tlv_mark(m, v, 0);
+    drop_member(m, ctx, v, start);
     return 0;
 }
 
@@ -539,7 +557,7 @@ void AsnTlvDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     for (uint32_t i = 0; i < desc->memberCount; i++) {
         const AsnTagMemberDesc *m = &desc->members.tag[i];
         uint32_t start = s->bitPos, r;
-        uint64_t left = bits_left(s);
+        uint64_t left = input_left(ctx);
         TlvHead h;
         if (left == 0 && tlv_optional(m) && !tlv_has_when(m)) {
             tlv_mark(m, v, 0);
@@ -552,9 +570,7 @@ void AsnTlvDecodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         }
         if (head == HEAD_TAKEN) r = sequence_member(m, ctx, v, start, &h);
         if (absent_in_padding(m, left, r)) {
-            ctx->ret = 0;
-            s->bitPos = start;
-            tlv_mark(m, v, 0);
+            drop_member(m, ctx, v, start);
             continue;
         }
         if (r) {
@@ -577,7 +593,7 @@ void AsnTlvDecodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnC
     for (uint32_t i = 0; i < desc->memberCount; i++) {
         const AsnTagMemberDesc *m = &desc->members.tag[i];
         uint32_t start = s->bitPos, r;
-        uint64_t left = bits_left(s);
+        uint64_t left = input_left(ctx);
         TlvHead h;
         int equal = 1;
         if (left == 0 && tlv_optional(m)) {
@@ -605,9 +621,7 @@ void AsnTlvDecodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnC
         }
         r = sequence_member(m, ctx, v, start, &h);
         if (absent_in_padding(m, left, r)) {
-            ctx->ret = 0;
-            s->bitPos = start;
-            tlv_mark(m, v, 0);
+            drop_member(m, ctx, v, start);
             continue;
         }
         if (r) {
@@ -668,10 +682,12 @@ void AsnTlvDecodeChoicePerWhen(const AsnDescriptor *desc, void *value, AsnCtx *c
         asn_fail(desc, value, ctx, r);
         return;
     }
-    uint32_t start = s->bitPos, size = s->size;
+    uint32_t start = s->bitPos, size = s->size, outer = tlv_element_end(ctx);
     uint64_t end = (uint64_t)start + 8u * (uint64_t)len;
     s->size = (uint32_t)((end + 7u) / 8u);
+    tlv_set_element_end(ctx, 0);
     AsnTlvDecodeChoice(desc, value, ctx);
+    tlv_set_element_end(ctx, outer);
     ctx->ret = 0;
     s->size = size;
     s->bitPos = (uint32_t)end;
@@ -694,28 +710,69 @@ void AsnTlvDecodeChoiceUnion(const AsnDescriptor *desc, void *value, AsnCtx *ctx
 
 /* ---- SEQUENCE OF -------------------------------------------------------- */
 
-uint32_t AsnTlvDecodeListMember(const AsnTagMemberDesc *member, void *item, AsnCtx *ctx, uint8_t *stop)
+/* How a list item ended without a value: its WHEN did not hold, its length
+   field could not be read or ran past the input, or (a CHOICE) none of its
+   alternatives begins there. */
+enum { ITEM_READ, ITEM_WHEN, ITEM_LENGTH, ITEM_NONE };
+
+/* One list item: the tag field (not compared), WHEN, the length, the value. */
+static uint32_t list_item(const AsnTagMemberDesc *m, void *item, AsnCtx *ctx, int *ended)
 {
     AsnBitStream *s = ctx->stream;
     uint64_t tag;
-    uint32_t r;
     TlvHead h;
-    if (member->tagLen) {
-        r = read_field(s, member->tagLen, tag_le(member), &tag);
+    *ended = ITEM_READ;
+    if (m->tagLen) {
+        uint32_t r = read_field(s, m->tagLen, tag_le(m), &tag);
         if (r) return r;
     }
-    if (!tlv_when(member, ctx) || read_length(member, ctx, &h)) {
-        *stop = 1;
+    if (!tlv_when(m, ctx)) {
+        *ended = ITEM_WHEN;
         return 0;
     }
-    return member_body(member, item, ctx, s->bitPos, &h);
+    if (read_length(m, ctx, &h)) {
+        *ended = ITEM_LENGTH;
+        return 0;
+    }
+    return member_body(m, item, ctx, s->bitPos, &h);
+}
+
+uint32_t AsnTlvDecodeListMember(const AsnTagMemberDesc *member, void *item, AsnCtx *ctx, uint8_t *stop)
+{
+    int ended;
+    uint32_t r = list_item(member, item, ctx, &ended);
+    if (ended != ITEM_READ) *stop = 1;
+    return r;
+}
+
+/*
+ * The code with which a list ends at an item that has no value (ended) or
+ * failed (r); 0: the list ends before the item. A list whose length was
+ * handed over holds that many items: a missing one fails, with 22 where
+ * fewer than eight bits of input were left for it, else 15. A fixed-size
+ * list fails on a CHOICE item that no alternative matches (15). Otherwise an
+ * item without a value ends the list, and so does one that runs out of input
+ * (22) where fewer than eight bits were left for it in a list of no fixed
+ * size: they round a length, or the input, to octets. Other than that, 22
+ * ends only a list without ASN1C_ATTR_CONSTR_FULL.
+ */
+static uint32_t list_end_code(const AsnDescriptor *desc, int handed, int ended, uint32_t r, uint64_t left)
+{
+    int fixed = tlv_fixed_list(desc);
+    if (handed) return r ? r : left < 8 ? ASN_ERR_BUF_END : ASN_ERR_DEC_RANGE;
+    if (r == 0) return fixed && ended == ITEM_NONE ? ASN_ERR_DEC_RANGE : 0;
+    if (r != ASN_ERR_BUF_END) return r;
+    return (!fixed && left < 8) || !(desc->attrs & ASN1C_ATTR_CONSTR_FULL) ? 0 : r;
 }
 
 /*
  * Items until the bound, the end of the input, or an item that stops the
- * list. A bound from a variable or a length can exceed what the C array
- * holds: an item beyond the array's limit is an error (7), never a write
- * past it.
+ * list; with a length handed over, exactly that many (above ub: 15). The end
+ * of the input is the end of the innermost element a length bounds, where
+ * the list ends: an item that would pass it is cut (22), and the bits that
+ * round it to octets are no item. A bound from a variable or a length can
+ * exceed what the C array holds: an item beyond the array's limit is an
+ * error (7), never a write past it.
  */
 void AsnTlvDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
@@ -724,31 +781,48 @@ void AsnTlvDecodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     ctx->ret = 0;
     if (desc->memberCount == 0) return;
     const AsnTagMemberDesc *m = &desc->members.tag[0];
-    uint64_t stride = m->desc->csize, n = tlv_list_bound(desc, ctx);
-    int counted = m->offset != 0, fixed = tlv_fixed_list(desc);
+    int counted = m->offset != 0, fixed = tlv_fixed_list(desc), choice = quiet_choice(m->desc);
+    int handed = !(desc->attrs & ASN1C_ATTR_HAS_IMPORT) && ctx->lenOwner == desc;
+    uint64_t stride = m->desc->csize, n = handed ? ctx->lenValue : tlv_list_bound(desc, ctx);
+    uint64_t end = tlv_input_end(ctx);
     if (counted) asn_write_u16(v, 0);
+    if (handed) {
+        /* the length serves this one list */
+        ctx->lenOwner = NULL;
+        if (desc->ub != 0 && n > (uint64_t)desc->ub) {
+            asn_fail(desc, value, ctx, ASN_ERR_DEC_RANGE);
+            return;
+        }
+    }
     uint32_t listStart = s->bitPos, count = 0;
     while (count < n) {
         if (count >= desc->limit) {
             asn_fail(desc, value, ctx, ASN_ERR_LIST_SIZE);
             return;
         }
+        uint8_t *item = v + m->offset + (uint64_t)count * stride;
         uint32_t itemStart = s->bitPos, size = s->size;
-        uint8_t stop = 0;
-        uint32_t r = AsnTlvDecodeListMember(m, v + m->offset + (uint64_t)count * stride, ctx, &stop);
-        if (stop || r) {
-            /* the list ends before the item that stopped it or ran out of input */
+        uint64_t left = end > itemStart ? end - itemStart : 0;
+        int ended;
+        if (choice) item[0] = 0;
+        uint32_t r = list_item(m, item, ctx, &ended);
+        if (r == 0 && ended == ITEM_READ && s->bitPos > end) r = ASN_ERR_BUF_END;
+        if (r == 0 && ended == ITEM_READ && choice && item[0] == 0) ended = ITEM_NONE;
+        if (r || ended != ITEM_READ) {
+            /* the list ends before the item, and what the item wrote goes */
             s->bitPos = itemStart;
             s->size = size;
-            if (r && !(r == ASN_ERR_BUF_END && !(desc->attrs & ASN1C_ATTR_CONSTR_FULL))) {
-                asn_fail(desc, value, ctx, r);
+            if (r) (void)asn_fill(item, (size_t)stride, 0, (size_t)stride);
+            uint32_t code = list_end_code(desc, handed, ended, r, left);
+            if (code) {
+                asn_fail(desc, value, ctx, code);
                 return;
             }
             ctx->ret = 0;
             break;
         }
         count++;
-        if (!fixed && (exhausted(s) || s->bitPos == listStart)) break;
+        if (!fixed && !handed && (s->bitPos >= end || s->bitPos == listStart)) break;
     }
     if (counted) asn_write_u16(v, (uint16_t)count);
 }

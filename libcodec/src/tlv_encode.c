@@ -1,8 +1,9 @@
 /*
  * TLV encoders: per member a tag field, a length field reserved first and
  * filled in after the value (the octets from the end of the length field to
- * the end of the value, rounded up), and the value. Tags and lengths are
- * written big-endian, tag first; the other layouts are only read.
+ * the end of the value, rounded up; the number of items of a list to which
+ * the length is handed over), and the value. Tags and lengths are written
+ * big-endian, tag first; the other layouts are only read.
  */
 #include "tlv_internal.h"
 
@@ -22,22 +23,31 @@ uint32_t AsnTlvEncodeTagBegin(const AsnTagMemberDesc *member, AsnBitStream *stre
     return 0;
 }
 
-/* A length that its field cannot hold is refused (13) rather than cut. */
-uint32_t AsnTlvEncodeTagEnd(const AsnTagMemberDesc *member, AsnBitStream *stream, uint32_t lenPos)
+/* Fills the length field at lenPos with len, or with the value's octets when
+   len is UINT64_MAX. A length that its field cannot hold is refused (13)
+   rather than cut. */
+static uint32_t put_length(const AsnTagMemberDesc *member, AsnBitStream *stream, uint32_t lenPos, uint64_t len)
 {
     uint32_t n = member->lenLen;
     if (n == 0) return 0;
     if (n > 32) return ASN_ERR_UNSUPPORTED;
     if (!asn_fits(stream, lenPos, n) || (uint64_t)stream->bitPos < (uint64_t)lenPos + n) return ASN_ERR_BUF_FULL;
-    uint64_t len = ((uint64_t)stream->bitPos - lenPos - n + 7u) / 8u;
+    if (len == UINT64_MAX) len = ((uint64_t)stream->bitPos - lenPos - n + 7u) / 8u;
     if (n < 32 && (len >> n) != 0) return ASN_ERR_ENC_RANGE;
     return asn_put_bits(stream, lenPos, n, (uint32_t)len) ? ASN_ERR_BUF_FULL : 0;
 }
 
+uint32_t AsnTlvEncodeTagEnd(const AsnTagMemberDesc *member, AsnBitStream *stream, uint32_t lenPos)
+{
+    return put_length(member, stream, lenPos, UINT64_MAX);
+}
+
 /*
  * One element: WHEN must hold for a member that is present, then tag,
- * length placeholder, value, EXPORT, EXEC and the length. EXPORT records
- * exportFromElement ? the element's start : the value's start.
+ * length placeholder, value, EXPORT, EXEC and the length. A list to which
+ * the decoder hands the length (ASN_TLV_LEN_HANDED) reads it as its number
+ * of items, and gets that. EXPORT records exportFromElement ? the element's
+ * start : the value's start.
  */
 static void put_element(const AsnTagMemberDesc *m, const void *value, AsnCtx *ctx, int exportFromElement)
 {
@@ -58,7 +68,8 @@ static void put_element(const AsnTagMemberDesc *m, const void *value, AsnCtx *ct
     if (ctx->ret) return;
     tlv_export(m, value, ctx, exportFromElement ? elementStart : valueStart);
     tlv_exec(m, ctx);
-    ctx->ret = AsnTlvEncodeTagEnd(m, s, lenPos);
+    int items = (m->tagAttrs & ASN_TLV_LEN_HANDED) && tlv_is_list(m->desc);
+    ctx->ret = put_length(m, s, lenPos, items ? tlv_list_count(m->desc, value) : UINT64_MAX);
 }
 
 void AsnTlvEncodeTagMember(const AsnTagMemberDesc *member, const void *value, AsnCtx *ctx)
@@ -276,7 +287,7 @@ void AsnTlvEncodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
     ctx->ret = 0;
     if (desc->memberCount == 0) return;
     const AsnTagMemberDesc *m = &desc->members.tag[0];
-    uint64_t count = tlv_fixed_list(desc) ? (uint64_t)desc->lb : (m->offset ? asn_read_u16(v) : 0);
+    uint64_t count = tlv_list_count(desc, v);
     if (count > tlv_list_bound(desc, ctx) || count > desc->limit) {
         asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
         return;

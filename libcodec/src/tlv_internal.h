@@ -9,6 +9,7 @@
 #include "per_internal.h"
 #include "per_members.h"
 #include "per_value.h"
+#include "trap_internal.h"
 
 /* The expression variable numbered id, or NULL when the context has none such. */
 static inline AsnExprVar *tlv_var(const AsnCtx *ctx, uint64_t id)
@@ -69,6 +70,28 @@ static inline uint64_t tlv_tag_bits(uint64_t tag, uint32_t n)
     return n >= 64 ? tag : tag & ((1ull << n) - 1u);
 }
 
+static inline int tlv_fixed_list(const AsnDescriptor *d)
+{
+    return d->lb == d->ub && d->ub != 0;
+}
+
+/* Whether d is coded by the list routines, the ones that take a length
+   handed over (ASN_TLV_LEN_HANDED) as their number of items. */
+static inline int tlv_is_list(const AsnDescriptor *d)
+{
+    AsnTypeRoutine dec = asn_trap_routine(d);
+    return dec == AsnTlvDecodeList || dec == AsnTlvDecodeListL4List;
+}
+
+/* The items a list value holds: its size when it is fixed, else the u16
+   count in front of the items (none without one). */
+static inline uint64_t tlv_list_count(const AsnDescriptor *d, const void *value)
+{
+    if (d->memberCount == 0) return 0;
+    if (tlv_fixed_list(d)) return (uint64_t)d->lb;
+    return d->members.tag[0].offset ? asn_read_u16(value) : 0;
+}
+
 /*
  * The item bound of a list: the imported variable (0 when the context has no
  * such variable), else the length handed over to this list, else the limit;
@@ -85,11 +108,6 @@ static inline uint64_t tlv_list_bound(const AsnDescriptor *d, const AsnCtx *ctx)
     return n;
 }
 
-static inline int tlv_fixed_list(const AsnDescriptor *d)
-{
-    return d->lb == d->ub && d->ub != 0;
-}
-
 /* Bits needed for ub - lb, at least one: the width of INTEGER, ENUMERATED
    and BOOLEAN fields. */
 static inline uint32_t tlv_value_bits(const AsnDescriptor *d)
@@ -97,6 +115,34 @@ static inline uint32_t tlv_value_bits(const AsnDescriptor *d)
     uint8_t w;
     AsnPerGetBitWidth64((uint64_t)d->ub - (uint64_t)d->lb, &w);
     return w;
+}
+
+/*
+ * Where the input ends, in bits. A stream ends on an octet boundary, but an
+ * element that a length bounds ends where its length says, which may lie
+ * inside the stream's last octet: the length counts octets, rounded up, and
+ * the next element follows right after the value, so the bits beyond that
+ * end belong to what follows. While such an element's value is decoded, its
+ * end plus one is kept in bytes 4 to 7 of the context's reserved bytes (0
+ * outside one; bytes 0 and 1 hold the nesting depth); an end that does not
+ * lie in the running stream's last octet is not that stream's.
+ */
+static inline uint32_t tlv_element_end(const AsnCtx *ctx)
+{
+    uint32_t e;
+    __builtin_memcpy(&e, ctx->reserved + 4, 4);
+    return e;
+}
+
+static inline void tlv_set_element_end(AsnCtx *ctx, uint32_t e)
+{
+    __builtin_memcpy(ctx->reserved + 4, &e, 4);
+}
+
+static inline uint64_t tlv_input_end(const AsnCtx *ctx)
+{
+    uint64_t end = asn_end_bits(ctx->stream), e = tlv_element_end(ctx);
+    return e != 0 && e - 1u <= end && end - (e - 1u) < 8u ? e - 1u : end;
 }
 
 #endif

@@ -153,8 +153,7 @@ uint32_t CodecTrapType(AsnCtx *ctx, AsnDescriptor *desc, const CodecTrapSpec *sp
 
 /* ---- member traps -------------------------------------------------------- */
 
-/* The routine a descriptor runs, looking through a trap wrapper. */
-static AsnTypeRoutine routine_of(const AsnDescriptor *d)
+AsnTypeRoutine asn_trap_routine(const AsnDescriptor *d)
 {
     return d->trap != NULL && d->dec == trap_decode ? d->trap->origDec : d->dec;
 }
@@ -166,7 +165,7 @@ static AsnTypeRoutine routine_of(const AsnDescriptor *d)
  */
 static AsnDescriptor **member_at(AsnDescriptor *parent, uint64_t offset)
 {
-    AsnTypeRoutine dec = routine_of(parent);
+    AsnTypeRoutine dec = asn_trap_routine(parent);
     for (uint32_t i = 0; i < parent->memberCount; i++) {
         if (dec == AsnBerDecodeSequence || dec == AsnBerDecodeList || dec == AsnBerDecodeChoice) {
             if (parent->members.ber[i].offset == offset) return &parent->members.ber[i].desc;

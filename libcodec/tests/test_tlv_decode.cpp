@@ -422,6 +422,28 @@ TEST(TlvSequence, ElementsAndInputThatDoNotFit)
     EXPECT_EQ(run_dec(c, &list, "02AABB01CC", v.b), 0u);
     EXPECT_EQ(v.b[0], 2u);
     EXPECT_EQ(run_dec(c, &list, "02AABB03AABBCC", v.b), (uint32_t)ASN_ERR_DEC_RANGE);
+
+    // the length of a value that ends inside the input's last octet, rounded
+    // up to octets, passes the input's end by less than an octet: the value
+    // is read; by an octet, the element does not fit the input (22)
+    AsnDescriptor u4 = tlv_int(0, 15, 1);
+    std::vector<AsnTagMemberDesc> last = { Member(&u4, 0), Member(&u4, 1).len(8) };
+    AsnDescriptor seq = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, last, 2);
+    EXPECT_EQ(run_dec(c, &seq, "F01A", v.b), 0u);
+    EXPECT_EQ(v.hex(2), "0F0A");
+    EXPECT_EQ(run_dec(c, &seq, "F02A", v.b), (uint32_t)ASN_ERR_BUF_END);
+
+    // a SEQUENCE element that ends four bits into an octet (F, length 01,
+    // AA): its optional BOOLEAN (tag 1 in 2 bits) is absent, and the bits
+    // after the element's end are the next member's (tag 4 and 5, 4 bits each)
+    AsnDescriptor u8 = tlv_int(0, 255, 1), flag = tlv_desc(AsnTlvEncodeBool, AsnTlvDecodeBool, 0, 0, 0, 1);
+    std::vector<AsnTagMemberDesc> inner = { Member(&u8, 1), Member(&flag, 2).tag(2, 1).optional(0) };
+    AsnDescriptor in = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, inner, 3);
+    std::vector<AsnTagMemberDesc> outer = { Member(&u4, 0), Member(&in, 1).len(8), Member(&u4, 4).tag(4, 4) };
+    AsnDescriptor rec = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, outer, 5);
+    Buf w;
+    EXPECT_EQ(run_dec(c, &rec, "F01AA450", w.b), 0u);
+    EXPECT_EQ(w.hex(5), "0F00AA0005");
 }
 
 // Members whose element starts with their own tag decide their presence by it.
@@ -466,7 +488,7 @@ TEST(TlvSequence, TaggedWhen)
 // A list of octets (four at most in the C array): where it stops.
 TEST(TlvList, StopRules)
 {
-    enum Item { U8, U16, Null };
+    enum Item { U8, U16, Null, U12 };
     struct Row {
         const char *name;
         Item item;
@@ -499,13 +521,22 @@ TEST(TlvList, StopRules)
         { "length_stops", U8, 0, 8, false, 0, 0, 0, 0, 0, "01AA05BB", 0, 1, { 0xAA }, 16 },
         { "tags_not_compared", U8, 8, 8, false, 0, 0, 0, 0, 0, "FF01AA0001BB", 0, 2, { 0xAA, 0xBB }, 48 },
         { "position_does_not_move", Null, 0, 0, false, 0, 0, 0, 0, 0, "AA", 0, 1, {}, 0 },
+        // a length handed over counts the items: all of them are read, and
+        // a missing one, or more than ub, fails
+        { "handed_items_of_no_bits", Null, 0, 0, false, 0, 0, 0, 0, 3, "AA", 0, 3, {}, 0 },
+        { "handed_length_above_ub", U8, 0, 0, false, 0, 2, 0, 0, 3, "010203", 15, 0, {}, 0 },
+        { "handed_length_past_the_input", U8, 0, 0, false, 0, 0, 0, 0, 4, "010203", 22, 0, {}, 0 },
+        { "handed_item_stopped", U8, 0, 0, true, 0, 0, 0, 0, 2, "0102", 15, 0, {}, 0 },
+        // the four bits after the last item round the input to its octet
+        { "rounding_after_the_last_item", U12, 0, 0, false, 0, 4, full, 0, 0, "1230", 0, 1, { 0x123 }, 12 },
+        { "item_cut_by_the_end", U12, 0, 0, false, 0, 4, full, 0, 0, "12345678", 22, 0, {}, 0 },
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         TlvCodec c;
         c.vars[1].value = r.var1;
         AsnDescriptor items[] = { tlv_int(0, 255, 1), tlv_int(0, 65535, 2),
-                                  tlv_desc(AsnTlvEncodeNull, AsnTlvDecodeNull, 0, 0, 0, 1) };
+                                  tlv_desc(AsnTlvEncodeNull, AsnTlvDecodeNull, 0, 0, 0, 1), tlv_int(0, 4095, 2) };
         AsnDescriptor *item = &items[r.item];
         std::vector<AsnExprDescriptor> when = { var(0), lit(0), op("==") }, exec = { var(0), lit(1), op("=") };
         Member m = Member(item, 2).tag(r.tagLen, 0).len(r.lenLen);

@@ -35,7 +35,7 @@ struct Tables {
     std::vector<AsnTagMemberDesc> mWhen = { Member(&u8, 1).tag(8, 0x0A).len(8).optional(0).when(when1) };
     std::vector<AsnTagMemberDesc> mTagged = { Member(&u8, 1).tag(8, 7).len(8).optional(0), Member(&u8, 2) };
     std::vector<AsnTagMemberDesc> mChoice = { Member(&u8, 2).tag(8, 0x0A).len(8), Member(&u16, 2).tag(8, 0x0B).len(8) };
-    std::vector<AsnTagMemberDesc> mItems = { Member(&u8, 2) };
+    std::vector<AsnTagMemberDesc> mItems = { Member(&u8, 2) }, mItems16 = { Member(&u16, 2) };
     std::vector<AsnTagMemberDesc> mLen4 = { Member(&oct16, 0).len(4) };
     std::vector<AsnTagMemberDesc> mWideTag = { Member(&u8, 0).tag(33, 1) };
     std::vector<AsnTagMemberDesc> mCounted = { Member(&u8, 0).exportTo(export0), Member(nullptr, 2) };
@@ -51,6 +51,11 @@ struct Tables {
     AsnDescriptor fixedList = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, mItems, 6, 4);
     AsnDescriptor list2 = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, mItems, 6, 4);
     AsnDescriptor importedList = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, mItems, 6, 4);
+    AsnDescriptor list16 = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, mItems16, 10, 4);
+    std::vector<AsnTagMemberDesc> mHanded = { Member(&list16, 0).tag(8, 0x21).len(8).attrs(ASN_TLV_LEN_HANDED) };
+    std::vector<AsnTagMemberDesc> mListOctets = { Member(&list16, 0).tag(8, 0x21).len(8) };
+    AsnDescriptor seqHanded = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mHanded, 10);
+    AsnDescriptor seqListOctets = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mListOctets, 10);
     AsnDescriptor seqLen4 = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mLen4, 16);
     AsnDescriptor seqWideTag = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mWideTag, 1);
     AsnDescriptor counted = tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, mCounted, 8);
@@ -97,6 +102,9 @@ const std::vector<Row> &rows()
         { "choice", &T::choice, [](Value &v) { v.b[0] = 2, v.at<uint16_t>(2) = 0x1234; }, "0B021234" },
         { "list", &T::list, [](Value &v) { v.at<uint16_t>(0) = 3, std::memcpy(v.b + 2, "\x01\x02\x03", 3); }, "010203" },
         { "list_fixed_size", &T::fixedList, [](Value &v) { v.at<uint16_t>(0) = 1, std::memcpy(v.b + 2, "\x01\x02\x03\x04", 4); }, "01020304" },
+        // the length of a list: its items when the length is handed to it, else its octets
+        { "list_length_handed", &T::seqHanded, [](Value &v) { v.at<uint16_t>(0) = 2, v.at<uint16_t>(2) = 0x0102, v.at<uint16_t>(4) = 0x0304; }, "210201020304" },
+        { "list_length_octets", &T::seqListOctets, [](Value &v) { v.at<uint16_t>(0) = 2, v.at<uint16_t>(2) = 0x0102, v.at<uint16_t>(4) = 0x0304; }, "210401020304" },
         // an exported count bounds the list after it
         { "list_counted", &T::counted, [](Value &v) { v.b[0] = 2, v.at<uint16_t>(2) = 2, v.b[4] = 7, v.b[5] = 8; }, "020708" },
         // four bits, then an optional member (tag 0 in four bits): when it is

@@ -3,7 +3,9 @@
 // against octets computed by hand from the element layout. Forms the
 // compiler does not write into tables (a length offset and multiplier, BCD
 // digits) are set in the tables at run time, as an application may, and
-// read from octets computed by hand.
+// read from octets computed by hand. The records whose lists the length of
+// their element bounds are swept from the encoder's side: every value read
+// back as itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,10 +56,13 @@ struct Context {
     ~Context() { CodecDestroy(ctx); }
     uint32_t run(AsnTypeRoutine routine, AsnBitStream &s, Record &r)
     {
-        const AsnDescriptor *d = &desc(CODEC_IDX_TLV_FIXTURE_RECORD);
+        return run(CODEC_IDX_TLV_FIXTURE_RECORD, routine, s, &r);
+    }
+    uint32_t run(int index, AsnTypeRoutine routine, AsnBitStream &s, void *value)
+    {
         ctx->stream = &s;
         ctx->ret = 0;
-        routine(d, &r, ctx);
+        routine(&desc(index), value, ctx);
         return ctx->ret;
     }
 };
@@ -241,4 +246,158 @@ TEST(TlvFixture, Refusals)
         Context c;
         EXPECT_EQ(c.run(desc(CODEC_IDX_TLV_FIXTURE_RECORD).enc, s, r), row.ret);
     }
+}
+
+namespace {
+
+// Scaled and Plain: the same members, the list's length read two ways.
+template <typename T>
+T list_record(bool mark, unsigned size, unsigned narrow, int tail)
+{
+    T r;
+    std::memset(&r, 0, sizeof r);
+    if (mark) r.bitMarkPresent = 1, r.mark = 5;
+    r.entries.cnt = (uint16_t)size;
+    for (unsigned i = 0; i < size; i++) {
+        Entry &e = r.entries.item[i];
+        if (narrow >> i & 1u) e.choice = ENTRY_NARROW, e.u.narrow = (uint8_t)(0x30 + i);
+        else e.choice = ENTRY_WIDE, e.u.wide = (uint16_t)(0x0101 * i + 9);
+    }
+    if (tail >= 0) {
+        r.bitTailPresent = 1;
+        r.tail.len = (uint16_t)tail;
+        for (int i = 0; i < tail; i++) r.tail.item[i] = (uint8_t)('t' + i % 6);
+    }
+    return r;
+}
+
+// Encodes r, decodes the octets into zeroed memory and compares; an empty
+// text when it reads back whole, else what went wrong.
+template <typename T>
+std::string read_back(Context &c, int index, const T &r, std::string *octets = nullptr)
+{
+    std::vector<uint8_t> out(96, 0);
+    AsnBitStream s{ (uint32_t)out.size(), out.data(), 0 };
+    T want = r, got;
+    if (uint32_t e = c.run(index, desc(index).enc, s, &want)) return "encode " + std::to_string(e);
+    uint32_t n = (s.bitPos + 7) / 8;
+    if (octets) *octets = hex(out.data(), n);
+    std::memset(&got, 0, sizeof got);
+    AsnBitStream in{ n, out.data(), 0 };
+    if (uint32_t d = c.run(index, desc(index).dec, in, &got))
+        return "decode " + std::to_string(d) + " of " + hex(out.data(), n);
+    if (std::memcmp(&got, &r, sizeof r) != 0) return "other value from " + hex(out.data(), n);
+    if ((in.bitPos + 7) / 8 != n) return "stops at bit " + std::to_string(in.bitPos) + " of " + hex(out.data(), n);
+    return "";
+}
+
+template <typename T>
+void sweep(int index, const char *name, std::vector<std::string> &failed, unsigned &values)
+{
+    const int tails[] = { -1, 0, 1, 5, 32 };
+    Context c;
+    for (bool mark : { false, true })
+        for (unsigned size = 0; size <= 6; size++)
+            for (unsigned narrow = 0; narrow < 1u << size; narrow++)
+                for (int tail : tails) {
+                    values++;
+                    std::string why = read_back(c, index, list_record<T>(mark, size, narrow, tail));
+                    if (why.empty()) continue;
+                    failed.push_back(std::string(name) + " mark " + std::to_string(mark) + ", " + std::to_string(size) +
+                                     " entries, narrow mask " + std::to_string(narrow) + ", tail " +
+                                     std::to_string(tail) + ": " + why);
+                }
+}
+
+}  // namespace
+
+// What the encoder writes for a list its element's length bounds reads back
+// as the same value: every combination of the optional members, list sizes
+// from 0 to the bound, each entry either CHOICE alternative (24 or 12 bits,
+// so that lists end inside an octet) and tails of several lengths, in the
+// record whose list length counts items (Scaled) and the one whose length
+// counts octets (Plain).
+TEST(TlvFixture, ListsReadBackWhatTheEncoderWrote)
+{
+    std::vector<std::string> failed;
+    unsigned values = 0;
+    sweep<Scaled>(CODEC_IDX_TLV_FIXTURE_SCALED, "Scaled", failed, values);
+    sweep<Plain>(CODEC_IDX_TLV_FIXTURE_PLAIN, "Plain", failed, values);
+    EXPECT_EQ(values, 2u * 2u * 127u * 5u);
+    std::string first;
+    for (size_t i = 0; i < failed.size() && i < 8; i++) first += "\n  " + failed[i];
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << values << " values do not read back:" << first;
+}
+
+// The list shapes that once did not read back, the octets written by hand
+// from the element layout (mark: tag 99 in 8 bits and 3 bits; the list's
+// length in 8 bits; a wide entry: tag 20 in 8 bits and 16 bits; a narrow one:
+// tag 5 in 4 bits and 8 bits; tail: tag 10, length and octets, 8 bits each),
+// and input that is no encoding of a value.
+TEST(TlvFixture, ListShapes)
+{
+    struct Row {
+        const char *name;
+        bool scaled;
+        bool mark;
+        unsigned size, narrow;
+        int tail;
+        const char *octets;
+        uint32_t ret;  // decoding the octets; 0: they are the value's encoding
+    };
+    const Row rows[] = {
+        // the length counts the one entry; the tail is not taken for a second one
+        { "scaled_entry_then_tail", true, false, 1, 0, 1, "011400090A0174", 0 },
+        // 43 bits: the five bits after the entry are no entry
+        { "scaled_entry_ends_inside_an_octet", true, true, 1, 0, -1, "63A022800120", 0 },
+        // 19 bits: the empty list's element ends three bits into its octet
+        { "plain_empty_ends_inside_an_octet", false, true, 0, 0, -1, "63A000", 0 },
+        { "plain_entry_then_tail", false, false, 1, 0, 1, "031400090A0174", 0 },
+        // 36 bits of entries in 5 octets: the tail begins 4 bits before the length's end
+        { "plain_narrow_entries_then_tail", false, false, 3, 7, 1, "055305315320A01740", 0 },
+        { "plain_entries_end_inside_an_octet", false, true, 2, 1, -1, "63A0AA60280214", 0 },
+        // an octet count where the entries are counted: the tail is no entry
+        { "scaled_octet_count", true, false, 0, 0, -1, "031400090A0174", 15 },
+        { "scaled_count_past_the_input", true, false, 0, 0, -1, "02140009", 22 },
+        // seven wide entries
+        { "scaled_count_above_the_bound", true, false, 0, 0, -1, "07140009140009140009140009140009140009140009", 15 },
+        { "plain_length_past_the_input", false, false, 0, 0, -1, "05140009", 22 },
+        { "plain_entries_short_of_the_length", false, false, 0, 0, -1, "0414000900", 15 },
+        { "plain_entry_cut_by_the_length", false, false, 0, 0, -1, "02140009", 22 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context c;
+        int index = row.scaled ? CODEC_IDX_TLV_FIXTURE_SCALED : CODEC_IDX_TLV_FIXTURE_PLAIN;
+        if (row.ret == 0) {
+            std::string octets;
+            if (row.scaled)
+                EXPECT_EQ(read_back(c, index, list_record<Scaled>(row.mark, row.size, row.narrow, row.tail), &octets), "");
+            else
+                EXPECT_EQ(read_back(c, index, list_record<Plain>(row.mark, row.size, row.narrow, row.tail), &octets), "");
+            EXPECT_EQ(octets, row.octets);
+            continue;
+        }
+        std::vector<uint8_t> in = unhex(row.octets);
+        std::vector<uint8_t> got(sizeof(Scaled) + sizeof(Plain), 0x5A);
+        AsnBitStream s{ (uint32_t)in.size(), in.data(), 0 };
+        EXPECT_EQ(c.run(index, desc(index).dec, s, got.data()), row.ret);
+    }
+}
+
+// A tail longer than its bound, dropped as the context allows (bit 0 of
+// tlvOptions): the record holds nothing of it, so that it is the record
+// without a tail, as it encodes.
+TEST(TlvFixture, DroppedTailLeavesNothing)
+{
+    std::vector<uint8_t> in = unhex("011400090A21");
+    in.resize(in.size() + 33, 0x74);
+    Context c;
+    c.ctx->tlvOptions = 1;
+    Scaled got;
+    std::memset(&got, 0, sizeof got);
+    AsnBitStream s{ (uint32_t)in.size(), in.data(), 0 };
+    EXPECT_EQ(c.run(CODEC_IDX_TLV_FIXTURE_SCALED, desc(CODEC_IDX_TLV_FIXTURE_SCALED).dec, s, &got), 0u);
+    Scaled want = list_record<Scaled>(false, 1, 0, -1);
+    EXPECT_EQ(hex((const uint8_t *)&got, sizeof got), hex((const uint8_t *)&want, sizeof want));
 }
