@@ -33,7 +33,7 @@ const char* const kJaqLimits = R"({
   "spec": { "names": { "SystemInformationBlockType1-v890-IEs-lateNonCriticalExtension":
                        { "macro": "MAX_LATE_EXT", "value": 32, "override": 1 } } },
   "variable_prefix": "JAQ_TABLE",
-  "codec_table_includes": ["jaq_platform.h"],
+  "codec_table_includes": ["jaq_product.h"],
   "interface_includes": ["jaq_platform.h"]
 })";
 
