@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_files.h"
 #include "process.h"
 #include "test_env.h"
 #include "xcompiler/try_compile.h"
@@ -16,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tessar_cli::test::compiles;
 using tessar_cli::test::read_file;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
@@ -25,15 +27,13 @@ using tessar_cli::test::kWarnTag;
 using tessar_cli::cc::run_program;
 
 const fs::path kFixture = fs::path(TESSAR_SOURCE_DIR) / "tests" / "interop" / "fixtures" / "presence.asn";
-const fs::path kJaqPlatform =
-    fs::path(TESSAR_SOURCE_DIR) / "libcompiler" / "tessar-cli" / "xcompiler" / "tests" / "fixtures" / "ccjaq" / "platform";
 
 // The one member whose array the JAQ tables size from the limits file.
 const char* const kJaqLimits = R"({
   "spec": { "names": { "SystemInformationBlockType1-v890-IEs-lateNonCriticalExtension":
                        { "macro": "MAX_LATE_EXT", "value": 32, "override": 1 } } },
   "variable_prefix": "JAQ_TABLE",
-  "codec_table_includes": ["jaq_platform.h"],
+  "codec_table_includes": ["jaq_product.h"],
   "interface_includes": ["jaq_platform.h"]
 })";
 
@@ -43,16 +43,6 @@ void expect_clean_run(const std::vector<std::string>& args, const fs::path& cwd)
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find(kErrorTag), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(kWarnTag), std::string::npos) << r.out;
-}
-
-bool compiles(const std::string& compiler, const std::string& standard, const fs::path& source,
-              const std::vector<fs::path>& includes) {
-    std::vector<std::string> argv{compiler, standard, "-Wall", "-Wextra", "-Werror",
-                                  std::string("-I") + ORVANE_INCLUDE_DIR};
-    for (const fs::path& i : includes) argv.push_back("-I" + i.string());
-    for (std::string a : {std::string("-c"), source.string(), std::string("-o"), source.string() + ".o"})
-        argv.push_back(a);
-    return run_program(argv) == 0;
 }
 
 TEST(BackEndsEndToEnd, PresenceConstraintsInEveryBackEnd) {
@@ -70,7 +60,7 @@ TEST(BackEndsEndToEnd, PresenceConstraintsInEveryBackEnd) {
                      dir.path());
     const fs::path cc = dir / "exports" / "presence";
     for (const char* file : {"codec_tables.c", "codec_values.c"})
-        EXPECT_TRUE(compiles(TESSAR_C_COMPILER, "-std=c11", cc / file, {cc})) << file;
+        EXPECT_TRUE(compiles(cc, cc / file, false)) << file;
     EXPECT_EQ(run_program({"rustc", "--crate-type", "lib", "--edition", "2021", "-A", "warnings", "--out-dir",
                            cc.string(), (cc / "codec_rust.rs").string()}),
               0);
@@ -84,14 +74,13 @@ TEST(BackEndsEndToEnd, PresenceConstraintsInEveryBackEnd) {
                          dir.path());
         const fs::path out = dir / "exports" / name;
         write_file(out / "unit.c", "#include \"" + name + "_idx.h\"\n#include \"" + name + "_codec.c\"\n");
-        EXPECT_TRUE(compiles(TESSAR_C_COMPILER, "-std=c11", out / "unit.c", {out, kJaqPlatform})) << style;
+        EXPECT_TRUE(compiles(out, out / "unit.c", false)) << style;
     }
 
     expect_clean_run({"-i", in, "-m", "aper", "--merge", "nr", "ccnr", "-m", "full", "--single-shrink", "single.txt",
                       "--multi-shrink", "multi.txt"},
                      dir.path());
-    EXPECT_TRUE(compiles(TESSAR_CXX_COMPILER, "-std=c++20", dir / "exports" / "nr" / "nr_codec.cpp",
-                         {dir / "exports" / "nr"}));
+    EXPECT_TRUE(compiles(dir / "exports" / "nr", dir / "exports" / "nr" / "nr_codec.cpp", true));
 
     // Against itself: the report holds its header line only.
     expect_clean_run({"-i", in, "-m", "aper", "diff", "-i", "older/presence.asn"}, dir.path());

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "generated_files.h"
 #include "process.h"
 #include "test_env.h"
-#include "xcompiler/try_compile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tessar_cli::cc::run_program;
+using tessar_cli::test::expect_compiles;
 using tessar_cli::test::read_file;
 using tessar_cli::test::run_cli;
 using tessar_cli::test::TempDir;
@@ -76,53 +76,6 @@ std::vector<std::string> inputs() {
     std::vector<std::string> args{"-i"};
     for (const std::string& stem : kStems) args.push_back(stem + ".asn");
     return args;
-}
-
-std::vector<fs::path> files_with(const fs::path& dir, const std::string& extension) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().extension() == extension) out.push_back(e.path());
-    }
-    return out;
-}
-
-std::vector<std::string> compiler(bool cxx, const fs::path& dir) {
-    return {cxx ? TESSAR_CXX_COMPILER : TESSAR_C_COMPILER,
-            cxx ? "-std=c++20" : "-std=c11",
-            "-Wall",
-            "-Wextra",
-            "-Werror",
-            "-fsyntax-only",
-            "-I" + dir.string(),
-            std::string("-I") + ORVANE_INCLUDE_DIR,
-            std::string("-I") + TESSAR_JAQ_PLATFORM_DIR};
-}
-
-// Every file of one export directory compiled: the C sources as C11, the
-// C++ sources as C++20, all headers together in one unit of each language
-// (C11 only when they are not C++ headers), Rust by rustc, XML by xmllint.
-void expect_compiles(const fs::path& dir, bool cxx_headers) {
-    SCOPED_TRACE(dir.string());
-    std::string includes;
-    for (const fs::path& h : files_with(dir, ".h")) includes += "#include \"" + h.filename().string() + "\"\n";
-    if (!cxx_headers) write_file(dir / "user_c.c", includes);
-    write_file(dir / "user_cxx.cpp", includes);
-
-    std::vector<std::string> c = compiler(false, dir);
-    for (const fs::path& f : files_with(dir, ".c")) c.push_back(f.string());
-    if (c.size() > compiler(false, dir).size()) EXPECT_EQ(run_program(c), 0) << "C11";
-    std::vector<std::string> cxx = compiler(true, dir);
-    for (const fs::path& f : files_with(dir, ".cpp")) cxx.push_back(f.string());
-    EXPECT_EQ(run_program(cxx), 0) << "C++20";
-    for (const fs::path& rs : files_with(dir, ".rs")) {
-        EXPECT_EQ(run_program({"rustc", "--crate-type", "lib", "--edition", "2021", "-A", "warnings", "--out-dir",
-                               dir.string(), rs.string()}),
-                  0)
-            << rs;
-    }
-    for (const fs::path& xml : files_with(dir, ".xml")) {
-        EXPECT_EQ(run_program({"xmllint", "--noout", xml.string()}), 0) << xml;
-    }
 }
 
 TEST(NamesEndToEnd, AwkwardStemsAndNamesCompileInEveryBackEnd) {

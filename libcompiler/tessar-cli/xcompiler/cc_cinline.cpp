@@ -1,6 +1,7 @@
 #include "xcompiler/cc_cinline.h"
 
 #include <algorithm>
+#include <set>
 
 #include "fatal.h"
 #include "tessar-log/log.h"
@@ -99,14 +100,28 @@ Result<InlineFunction> SequenceInline::emit_function(const CodecDesc& desc) cons
 }
 
 Result<void> gen_cinline(const std::vector<std::string>& types, const CodecMeta& meta, std::ostream& out) {
+    std::set<std::uint16_t> printed;
     for (const std::string& name : types) {
         const CodecDesc* desc = meta.find_desc(name);
         if (!desc) {
             TESSAR_LOG(Error, "C inline target " + name + " not found");
             return Err{Error::SyntaxTypeNotFound(name)};
         }
-        auto texts = SequenceInline::expands(*desc) ? SequenceInline(meta).emit_function(*desc)
-                                                    : LeafInline().emit_function(*desc);
+        // An alias yields its target's descriptor, whose function another
+        // name may print too: the function takes the C name of the type
+        // asked for (a typedef of the target's), its body the target's.
+        const CodecDesc* own = desc;
+        if (desc->name != name) {
+            const auto& all = meta.descs();
+            const auto it = std::find_if(all.begin(), all.end(), [&](const CodecDesc& d) { return d.name == name; });
+            if (it != all.end()) own = &*it;
+        }
+        // A type asked for twice is printed once: one definition per function.
+        if (!printed.insert(own->id).second) continue;
+        CodecDesc named = *desc;
+        named.display = own->display;
+        auto texts = SequenceInline::expands(named) ? SequenceInline(meta).emit_function(named)
+                                                    : LeafInline().emit_function(named);
         if (!texts) return Err{std::move(texts).error()};
         out << "==== TENC IN PLACE ====\n" << texts.value().encoder_in_place << "\n"
             << "=== TENC IN CONTEXT ===\n" << texts.value().encoder_context << "\n";

@@ -73,10 +73,13 @@ private:
     const tessar::meta::CodecMeta& meta_;
 };
 
-// Prints the banner pairs of every named type, in order. A name without
-// descriptor logs "C inline target <name> not found" at Error and fails
-// with SyntaxTypeNotFound; the types after it are not printed. A member
-// type without descriptor stops the process.
+// Prints the banner pairs of every named type, in order. The function of
+// an alias is named after the alias (AsnPerEncodePairAlias) and encodes as
+// its target's; a type named twice is printed once, so that the printed
+// functions compile together. A name without descriptor logs "C inline
+// target <name> not found" at Error and fails with SyntaxTypeNotFound; the
+// types after it are not printed. A member type without descriptor stops
+// the process.
 tessar::Result<void> gen_cinline(const std::vector<std::string>& types, const tessar::meta::CodecMeta& meta,
                                  std::ostream& out = std::cout);
 

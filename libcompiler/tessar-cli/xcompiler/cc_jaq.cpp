@@ -9,6 +9,7 @@
 #include "tessar/renderer.h"
 #include "xcompiler/c_text.h"
 #include "xcompiler/cc_jaq_fatt.h"
+#include "xcompiler/cc_jaq_platform.h"
 #include "xcompiler/cc_jaq_style.h"
 #include "xcompiler/render.h"
 
@@ -44,16 +45,7 @@ void add_type_names(Object& o, Style style) {
         o.set("hdr_file", "asn_codec_types.h");
         return;
     }
-    const std::string p = style == Style::Tarvo ? "QVX_" : "";
-    o.set("nulltype", p + "UINT8");
-    o.set("booltype", p + "UINT8");
-    o.set("realtype", p + "DOUBLE");
-    for (int bits : {8, 16, 32, 64}) {
-        o.set("u" + std::to_string(bits), int_type_name(style, bits));
-        o.set("i" + std::to_string(bits), int_type_name(style, -bits));
-    }
-    o.set("char", p + "CHAR");
-    o.set("void", p + "VOID");
+    for (const PlatformType& t : kPlatformTypes) o.set(t.key, style == Style::Tarvo ? t.tarvo : t.kiv);
     o.set("hdr_file", style == Style::Tarvo ? "codec_core.h" : "asn_codec_types.h");
     if (style == Style::Kiv) o.set("packnum", "4");
 }

@@ -6,6 +6,7 @@
 #include "tessar-log/int128.h"
 #include "tessar-log/log.h"
 #include "xcompiler/c_text.h"
+#include "xcompiler/cc_jaq_platform.h"
 
 namespace tessar_cli::cc_jaq {
 
@@ -103,6 +104,13 @@ EntryRead read_entry(const std::string& ie, const json& entry) {
     // text that is no identifier would be pasted into the C code.
     if (!cc::is_c_identifier(limit.macro_name)) {
         out.stop = stop("\"macro\" of \"" + ie + "\" is no C identifier: " + tessar_log::debug_text(limit.macro_name));
+        return out;
+    }
+    // Nor may it be a type of the platforms' headers, which the limits
+    // header's definition would replace.
+    if (platform_names().count(limit.macro_name) != 0) {
+        out.stop = stop("\"macro\" of \"" + ie + "\" is a type name of the platform headers: " +
+                        tessar_log::debug_text(limit.macro_name));
         return out;
     }
     out.limit = std::move(limit);

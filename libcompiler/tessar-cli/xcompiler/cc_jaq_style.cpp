@@ -7,6 +7,7 @@
 #include "tessar-log/log.h"
 #include "tessar/meta/dump.h"
 #include "xcompiler/c_text.h"
+#include "xcompiler/cc_jaq_platform.h"
 
 namespace tessar_cli::cc_jaq {
 
@@ -48,16 +49,17 @@ std::string dashes_replaced(std::string text) {
 }  // namespace
 
 std::string int_type_name(Style style, int bits) {
-    const bool is_signed = bits < 0;
-    const int width = is_signed ? -bits : bits;
-    if (width != 8 && width != 16 && width != 32 && width != 64) return "?";
-    const std::string digits = std::to_string(width);
-    switch (style) {
-    case Style::Tarvo: return std::string(is_signed ? "QVX_INT" : "QVX_UINT") + digits;
-    case Style::Kiv: return std::string(is_signed ? "INT" : "UINT") + digits;
-    case Style::Std: break;
+    for (const PlatformType& t : kPlatformTypes) {
+        if (bits == 0 || t.bits != bits) continue;
+        switch (style) {
+        case Style::Tarvo: return t.tarvo;
+        case Style::Kiv: return t.kiv;
+        case Style::Std: break;
+        }
+        const int width = bits < 0 ? -bits : bits;
+        return std::string(bits < 0 ? "int" : "uint") + std::to_string(width) + "_t";
     }
-    return std::string(is_signed ? "int" : "uint") + digits + "_t";
+    return "?";
 }
 
 std::string capitalised(std::string_view text) {
@@ -158,6 +160,13 @@ std::string named_number_limit(std::string display) {
     return display;
 }
 
+CcJaqStyle::CcJaqStyle(std::string export_name, Style style, std::map<std::string, Limit> type2limit)
+    : export_name_(std::move(export_name)),
+      style_(style),
+      type2limit_(std::move(type2limit)),
+      returned_member_macros_(platform_names()),
+      c_names_(platform_names()) {}
+
 std::string CcJaqStyle::rule_display(const CodecDesc& d, bool& integer) const {
     integer = false;
     // A named bit map that liborvane holds in an integer: the integer of
@@ -233,11 +242,28 @@ std::string CcJaqStyle::member_present_display(const std::string&, const std::st
 
 std::string CcJaqStyle::type_macro_display(const CodecDesc& d) {
     const std::string display = type_display(d);
-    std::string m = to_upper_snake(display);
+    const std::string plain = to_upper_snake(display);
+    // An ENUMERATED type's header declares <macro>_UINT8 and, when it is
+    // extensible, <macro>_EXTENSION; a name taken before (a platform type, a
+    // type, an item) makes the macro take the id, as a macro that meets does.
+    const bool enumerated = d.info.is<CodecDescInfo::Venum>();
+    const bool ext = d.attrs.contains(tessar::meta::CodecTypeAttr::Ext);
+    auto derived_taken = [&](const std::string& macro) {
+        return enumerated && (c_names_.count(macro + "_UINT8") != 0 ||
+                              (ext && c_names_.count(macro + "_EXTENSION") != 0));
+    };
+    std::string m = plain;
     if (!type_macros_.insert(m).second) {
         TESSAR_LOG(Debug, "Type " + tessar_log::debug_text(display) + "'s macro name " + tessar_log::debug_text(m) +
                               " is confilicted. This might be a interior error.");
-        m += std::to_string(d.id);
+        m = plain + std::to_string(d.id);
+    } else if (derived_taken(m)) {
+        m = plain + std::to_string(d.id);
+    }
+    for (unsigned n = 2; derived_taken(m); ++n) m = plain + std::to_string(d.id) + "_" + std::to_string(n);
+    if (enumerated) {
+        c_names_.insert(m + "_UINT8");
+        if (ext) c_names_.insert(m + "_EXTENSION");
     }
     return m;
 }

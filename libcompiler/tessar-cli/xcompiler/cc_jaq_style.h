@@ -45,8 +45,7 @@ std::string named_number_limit(std::string display);
 class CcJaqStyle final : public tessar::meta::NamingStyle {
 public:
     // `export_name` must already be a C identifier.
-    CcJaqStyle(std::string export_name, Style style, std::map<std::string, Limit> type2limit)
-        : export_name_(std::move(export_name)), style_(style), type2limit_(std::move(type2limit)) {}
+    CcJaqStyle(std::string export_name, Style style, std::map<std::string, Limit> type2limit);
 
     std::string type_display(const tessar::meta::CodecDesc& desc) override;
     std::string value_display(const std::string& name) override;
@@ -75,10 +74,13 @@ private:
     std::map<std::string, Limit> type2limit_;
     std::set<std::string> member_macros_;
     std::set<std::string> type_macros_;
-    // The member macros as returned (after digit-join).
+    // The member macros as returned (after digit-join), and from the start
+    // the names of the platforms' headers.
     std::set<std::string> returned_member_macros_;
-    // Type displays and named-value displays: the ordinary identifiers the
-    // interface header declares.
+    // The ordinary identifiers the interface header declares (type
+    // displays, named values, the limit macros of INTEGER types, the
+    // <macro>_UINT8 types and <macro>_EXTENSION items of ENUMERATED types),
+    // and from the start the names of the platforms' headers.
     std::set<std::string> c_names_;
     // Descriptor id -> display, so that asking twice gives the same name.
     std::map<std::uint16_t, std::string> displays_;

@@ -56,6 +56,13 @@ TEST(JaqLimitsFile, Reading) {
          LimitsStop{false, "limits file: \"macro\" of \"A\" is no C identifier: \"M 8; int x\""}, {}, {}},
         {"macro that begins with a digit", R"({"spec": {"names": {"A": )" + entry("\"8M\"", "8", "0") + "}}}", "std",
          LimitsStop{false, "limits file: \"macro\" of \"A\" is no C identifier: \"8M\""}, {}, {}},
+        // Our own: defined in the limits header, it would replace a platform type.
+        {"macro named like a platform type", R"({"spec": {"names": {"A": )" + entry("\"UINT8\"", "8", "1") + "}}}",
+         "tarvo", LimitsStop{false, "limits file: \"macro\" of \"A\" is a type name of the platform headers: \"UINT8\""},
+         {}, {}},
+        {"macro named like a Tarvo type", R"({"spec": {"names": {"A": )" + entry("\"QVX_CHAR\"", "8", "0") + "}}}",
+         "std", LimitsStop{false, "limits file: \"macro\" of \"A\" is a type name of the platform headers: \"QVX_CHAR\""},
+         {}, {}},
         // Our own: header names are written between the quotes of #include lines.
         {"include with a quote", R"({"spec": {"includes": ["a.h\"\nint x;//"]}})", "std",
          LimitsStop{false, "limits file: an element of \"spec\" \"includes\" cannot stand in an #include line: "

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
 #include "jaq_support.h"
 #include "tessar-log/log.h"
+#include "xcompiler/cc_jaq_platform.h"
 #include "xcompiler/cc_jaq_style.h"
 #include "xcompiler/style.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace tessar_cli::cc_jaq;
 
 TEST(JaqStyleText, IntegerTypeNames) {
@@ -65,6 +72,64 @@ TEST(JaqStyleText, CaseRules) {
         SCOPED_TRACE(r.in);
         EXPECT_EQ(r.rule(r.in), r.out);
     }
+}
+
+// The stand-in platform headers of the tests declare exactly the names of
+// cc_jaq_platform.def, the Tarvo ones in codec_core.h and the Kiv ones in
+// jaq_platform.h, each as the C type its template key stands for.
+std::set<std::string> declared_names(const std::string& header) {
+    static const std::regex guard(R"(#ifndef\s+(\w+)\s*\n\s*#define\s+\1\b)");
+    static const std::regex typedef_name(R"(\btypedef\b[^;]*?\b([A-Za-z_]\w*)\s*;)");
+    static const std::regex macro_name(R"(#\s*define\s+([A-Za-z_]\w*))");
+    std::smatch g;
+    const std::string guard_name = std::regex_search(header, g, guard) ? g[1].str() : "";
+    std::set<std::string> out;
+    for (const std::regex* re : {&typedef_name, &macro_name}) {
+        for (auto it = std::sregex_iterator(header.begin(), header.end(), *re); it != std::sregex_iterator(); ++it) {
+            if ((*it)[1].str() != guard_name) out.insert((*it)[1].str());
+        }
+    }
+    return out;
+}
+
+TEST(JaqPlatform, HeadersDeclareTheListedNames) {
+    const auto platform = jaq_support::fixture_dir() / "platform";
+    std::set<std::string> tarvo;
+    std::set<std::string> kiv;
+    // The plain C type of each key, as the Std style's header frame writes
+    // it: what the platforms' types must be.
+    const std::map<std::string, std::string> plain = {
+        {"nulltype", "uint8_t"}, {"booltype", "uint8_t"}, {"realtype", "double"}, {"u8", "uint8_t"},
+        {"u16", "uint16_t"},     {"u32", "uint32_t"},     {"u64", "uint64_t"},    {"i8", "int8_t"},
+        {"i16", "int16_t"},      {"i32", "int32_t"},      {"i64", "int64_t"},     {"char", "char"},
+        {"void", "void"}};
+    std::string unit = "#include \"codec_core.h\"\n#include \"jaq_platform.h\"\n";
+    for (const PlatformType& t : kPlatformTypes) {
+        SCOPED_TRACE(t.key);
+        tarvo.insert(t.tarvo);
+        kiv.insert(t.kiv);
+        ASSERT_EQ(plain.count(t.key), 1u);
+        for (const char* name : {t.tarvo, t.kiv}) {
+            unit += "_Static_assert(_Generic((" + std::string(name) + " *)0, " + plain.at(t.key) +
+                    " *: 1, default: 0), \"" + name + "\");\n";
+        }
+        if (t.bits != 0) {
+            EXPECT_EQ(int_type_name(Style::Std, t.bits), plain.at(t.key));
+            EXPECT_EQ(int_type_name(Style::Tarvo, t.bits), t.tarvo);
+            EXPECT_EQ(int_type_name(Style::Kiv, t.bits), t.kiv);
+        }
+    }
+    EXPECT_EQ(declared_names(jaq_support::slurp(platform / "codec_core.h")), tarvo);
+    EXPECT_EQ(declared_names(jaq_support::slurp(platform / "jaq_platform.h")), kiv);
+    std::set<std::string> both = tarvo;
+    both.insert(kiv.begin(), kiv.end());
+    EXPECT_EQ(platform_names(), both);
+
+    const fs::path dir = fs::temp_directory_path() / ("tessar-jaq-platform-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "types.c") << unit;
+    EXPECT_TRUE(jaq_support::c_compiles(dir, dir / "types.c")) << unit;
+    fs::remove_all(dir);
 }
 
 constexpr const char* kNames = R"(Names DEFINITIONS AUTOMATIC TAGS ::= BEGIN

@@ -169,6 +169,51 @@ TEST_F(JaqBackEnd, FatTChangesOnlyTheTablesAndTheIndex) {
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("fixed_spans"), std::string::npos);
 }
 
+// Names the module derives that the platforms' headers declare: an item
+// int8 (as in the LTE RRC's intervals), named numbers, types named like
+// platform types (a 16-bit UINT8 would pass for Kiv's 8-bit one), and an
+// ENUMERATED whose <macro>_UINT8 is a Tarvo type. Whatever the style, they
+// give way by the rules for names that meet, and the files compile beside
+// the headers of both platforms.
+TEST_F(JaqBackEnd, PlatformNamesGiveWayInEveryStyle) {
+    const std::string module = R"(Platform DEFINITIONS AUTOMATIC TAGS ::= BEGIN
+Interval ::= ENUMERATED { int1, int2, int4, int8 }
+Width ::= INTEGER { uint8(1), char(2) } (0..255)
+CHAR ::= SEQUENCE { a BOOLEAN }
+UINT8 ::= INTEGER (0..65535)
+QVX ::= ENUMERATED { on, off, ... }
+Record ::= SEQUENCE { interval Interval, width Width, c CHAR, u UINT8, q QVX }
+END
+)";
+    const std::string limits = R"({"spec": {}, "interface_includes": ["codec_core.h", "jaq_platform.h"]})";
+    auto displays = [](const tessar::meta::CodecDesc* d) {
+        std::vector<std::string> out;
+        for (const auto& v : d->named_values) out.push_back(v.display.value_or("(none)"));
+        return out;
+    };
+    for (const char* style : {"tarvo", "kiv", "std"}) {
+        SCOPED_TRACE(style);
+        const auto built = jaq_support::build(*jaq_support::config(limits, style), module, "platform");
+        ASSERT_EQ(built.error, "");
+        EXPECT_EQ(displays(built.find("Interval")),
+                  (std::vector<std::string>{"INT1", "INT2", "INT4", "INTERVAL_INT8"}));
+        EXPECT_EQ(displays(built.find("Width")), (std::vector<std::string>{"WIDTH_UINT8_UINT8", "WIDTH_UINT8_CHAR"}));
+        for (const char* name : {"CHAR", "UINT8"}) {
+            EXPECT_EQ(built.find(name)->display, name + std::to_string(built.find(name)->id));
+        }
+        EXPECT_EQ(built.find("QVX")->macro_display, "QVX" + std::to_string(built.find("QVX")->id));
+
+        for (bool fatt : {false, true}) {
+            const fs::path out = dir / (std::string(style) + (fatt ? "-fat-t" : ""));
+            fs::create_directories(out);
+            auto r = jaq_support::compile(jaq_support::config(limits, style, fatt), module, "platform", out);
+            ASSERT_TRUE(r.ok()) << r.error();
+            EXPECT_NE(slurp(out / "platform.h").find("    INTERVAL_INT8 = 3 /* int8 */\n"), std::string::npos);
+            EXPECT_TRUE(compiles(out, "platform")) << (fatt ? "--fat-t" : "");
+        }
+    }
+}
+
 TEST_F(JaqBackEnd, LimitsHeaderWithoutGeneratedMacros) {
     Specifications spec;
     spec.packnum = 4;

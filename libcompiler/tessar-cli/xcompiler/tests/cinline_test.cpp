@@ -22,11 +22,13 @@ using tessar::context::ExportContext;
 
 // Pair and Wrap are plain member walks (Wrap nests Pair twice, Outer nests
 // SEQUENCEs two levels deep); Opt and Ext write a preamble, Empty has no
-// members.
+// members. PairAlias and TinyAlias share their targets' descriptors.
 constexpr const char* kModule = R"(Inl DEFINITIONS AUTOMATIC TAGS ::= BEGIN
 Tiny ::= INTEGER (0..7)
 Word ::= INTEGER (0..65535)
 Pair ::= SEQUENCE { x Tiny, y Word }
+PairAlias ::= Pair
+TinyAlias ::= Tiny
 Wrap ::= SEQUENCE { p Pair, q Pair }
 Outer ::= SEQUENCE {
     a Tiny,
@@ -139,6 +141,19 @@ const std::string kWrap = R"(void AsnPerEncodeWrap(const AsnDescriptor *desc, vo
 }
 )";
 
+// An alias's function: its target's with the alias's name, and offsets
+// taken in the alias's C type (a typedef of the target's).
+std::string renamed(std::string function, const std::string& from, const std::string& to) {
+    const std::pair<std::string, std::string> swaps[] = {{"AsnPerEncode" + from + "(", "AsnPerEncode" + to + "("},
+                                                         {"offsetof(" + from + ",", "offsetof(" + to + ","}};
+    for (const auto& [old_text, new_text] : swaps) {
+        for (auto at = function.find(old_text); at != std::string::npos; at = function.find(old_text, at + 1)) {
+            function.replace(at, old_text.size(), new_text);
+        }
+    }
+    return function;
+}
+
 // The leaf form of a type named `display` with the macro `macro`.
 std::string leaf(const std::string& display, const std::string& macro) {
     return "void AsnPerEncode" + display +
@@ -175,6 +190,8 @@ TEST_F(CInline, TextsByKind) {
         {"Ext", leaf("Ext", "EXT")},
         // Nothing to expand: the table routine, like any leaf.
         {"Empty", leaf("Empty", "EMPTY")},
+        {"PairAlias", renamed(kPair, "Pair", "PairAlias")},
+        {"TinyAlias", leaf("TinyAlias", "TINY")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -204,6 +221,12 @@ TEST_F(CInline, NamesPrintInOrderUntilOneIsMissing) {
         {"two names, in command-line order", {"Pair", "Tiny"}, banners("Pair", kPair) + banners("Tiny", kTinyLeaf),
          std::nullopt},
         {"a missing name ends the list", {"Tiny", "Nope", "Pair"}, banners("Tiny", kTinyLeaf), "Nope"},
+        // One definition per function: an alias prints a function of its
+        // own name, a name given twice prints once.
+        {"an alias beside its target",
+         {"Pair", "PairAlias", "Pair", "PairAlias"},
+         banners("Pair", kPair) + banners("PairAlias", renamed(kPair, "Pair", "PairAlias")),
+         std::nullopt},
         // Two blanks between "target" and "not".
         {"an empty name", {""}, "", ""},
     };
@@ -248,7 +271,7 @@ std::string functions_of(const std::string& printed) {
 TEST_F(CInline, PastedFunctionsEncodeAsTheTableWalk) {
     ExportSettings s;
     s.mode = Mode::Full;
-    s.cinline_types = {"Outer", "Wrap", "Tiny", "Holder", "Empty"};
+    s.cinline_types = {"Outer", "Wrap", "Tiny", "Holder", "Empty", "Pair", "PairAlias", "TinyAlias", "Tiny"};
     testing::internal::CaptureStdout();
     auto r = export_model(*model.meta, ExportContext("inl", dir, EncodeMethod::Aper), s);
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -315,6 +338,13 @@ int main(void)
     holder.o.a = 1;
     holder.t = 2;
     if (compare(CODEC_IDX_INL_HOLDER, AsnPerEncodeHolder, &holder) != 0) return 40;
+
+    PairAlias alias = { 5, 513 };
+    if (compare(CODEC_IDX_INL_PAIR, AsnPerEncodePairAlias, &alias) != 0) return 60;
+    alias.x = 8;
+    if (compare(CODEC_IDX_INL_PAIR, AsnPerEncodePairAlias, &alias) != 1) return 61;
+    TinyAlias tiny_alias = 3;
+    if (compare(CODEC_IDX_INL_TINY, AsnPerEncodeTinyAlias, &tiny_alias) != 0) return 62;
 
     Empty empty = { 0 };
     uint8_t none[1];
