@@ -209,6 +209,8 @@ bool succeeded_as_listed(const RunResult& r, const std::string& module, const st
     }
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Successfully compiled asn.1 file "), std::string::npos) << r.out;
+    // an Error line before success is something left out of the output
+    EXPECT_EQ(r.out.find("[ERROR]"), std::string::npos) << r.out;
     return r.exit_status == 0;
 }
 
