@@ -6,6 +6,29 @@
 
 namespace tessar::syntax {
 
+namespace {
+
+// Rows and columns of places met in order in one text, as parser::row_col
+// counts them, each counted on from the last: a class's fields cost one pass
+// over the text rather than one each.
+struct RowCounter {
+    std::string_view text;
+    std::size_t pos = 0;
+    std::uint32_t row = 1;
+    std::size_t col = 0;
+
+    std::string at(std::size_t to) {
+        if (to < pos) *this = RowCounter{text};
+        const auto [rows, cols] = parser::row_col(text.substr(pos), to - pos);
+        col = rows > 1 ? cols : col + cols;
+        row += rows - 1;
+        pos = to;
+        return "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
+    }
+};
+
+}  // namespace
+
 Res<ObjectClass> ObjectClass::parse(const Token& token) {
     TESSAR_TRY(name, need(token, 0));
     TESSAR_TRY(oc, need(token, 1));
@@ -13,13 +36,14 @@ Res<ObjectClass> ObjectClass::parse(const Token& token) {
     TESSAR_TRY(list, need(**defn, 0));
     ObjectClass c;
     c.name = std::string(text_of(**name));
+    RowCounter rows{token.input};
     for (const Token& spec : kids(**list)) {
         TESSAR_TRY(f, need(spec, 0));
         TESSAR_TRY(ref, need(**f, 0));
         ClassFieldSpec field;
         field.name = std::string(text_of(**ref));
-        const auto [row, col] = parser::row_col((*f)->input, start_of(**f));
-        field.where = "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
+        if ((*f)->input.data() != rows.text.data()) rows = RowCounter{(*f)->input};
+        field.where = rows.at(start_of(**f));
         if (rule_of(**f) == Rule::FixedTypeValueFieldSpec) {
             TESSAR_TRY(t, need(**f, 1));
             TESSAR_TRY(def, TypeDef::from_node(**t, kTagsNotGiven));
