@@ -4,3 +4,5 @@ tessar_aarch64_test(allocator.aarch64-qemu allocator/allocator-tests-aarch64
   LABELS allocator ENVIRONMENT "WUQ_COPY_TABLE_SAMPLE=1")
 tessar_aarch64_test(allocator.aarch64-qemu-mt allocator/allocator-mt-tests-aarch64
   LABELS allocator)
+tessar_aarch64_test(allocator.aarch64-qemu-mt-first-use allocator/allocator-mt-first-use-tests-aarch64
+  LABELS allocator)

@@ -241,6 +241,15 @@ bool region_grow(MemState* st, AllocRegion* r, uint32_t n) {
     if (__atomic_load_n(&r->length, __ATOMIC_RELAXED) > l0) return true;
     if (!__atomic_load_n(&r->may_grow, __ATOMIC_RELAXED)) return false;
   }
+  // The holder before us may have finished between those tests and the
+  // exchange, or before our first look at `may_grow`: its growth serves this
+  // request too, and its failure stands (no second round of mappings and
+  // warning lines).
+  if (r->length > l0 || !r->may_grow) {
+    const bool grown = r->length > l0;
+    r->grow_lock.unlock();
+    return grown;
+  }
   const uint64_t unit = r->unit_size;
   const uint64_t size = round_to((uint64_t)n * unit, r->granule);
   if (r->length != 0) {
@@ -334,7 +343,7 @@ bool shrink_rule_holds(const AllocRegion* r) {
 
 void region_try_shrink(MemState* st, AllocRegion* r) {
   if (!shrink_rule_holds(r) || !r->grow_lock.try_lock()) return;
-  if (r->shrink_enabled && shrink_rule_holds(r)) region_shrink(st, r);
+  if (ld_shared(r->shrink_enabled) && shrink_rule_holds(r)) region_shrink(st, r);
   r->grow_lock.unlock();
 }
 

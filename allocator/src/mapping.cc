@@ -73,10 +73,15 @@ int advise_retry(void* addr, size_t len, int advice) {
 
 void count_mapped(MemState* st, uint64_t len) {
 #if WUQ_MT
-  const uint64_t mapped = __atomic_add_fetch(&st->mapped_bytes, len, __ATOMIC_RELAXED);
-  const uint64_t now = mapped - __atomic_load_n(&st->unmapped_bytes, __ATOMIC_RELAXED);
-  if (now > __atomic_load_n(&st->peak_bytes, __ATOMIC_RELAXED))
-    __atomic_store_n(&st->peak_bytes, now, __ATOMIC_RELAXED);
+  // A thread that maps and unmaps between our addition and our read of the
+  // unmapped bytes makes the difference fall short, even below zero, where as
+  // an unsigned number it would pass for the largest of all and make the
+  // process look large: such a difference raises nothing. In one total order
+  // of the three operations the difference never overstates what is held.
+  const uint64_t mapped = __atomic_add_fetch(&st->mapped_bytes, len, __ATOMIC_SEQ_CST);
+  const uint64_t unmapped = __atomic_load_n(&st->unmapped_bytes, __ATOMIC_SEQ_CST);
+  if (mapped > unmapped && mapped - unmapped > __atomic_load_n(&st->peak_bytes, __ATOMIC_RELAXED))
+    __atomic_store_n(&st->peak_bytes, mapped - unmapped, __ATOMIC_RELAXED);
   // The 2 GiB switch: once the process has been large, regions may shrink
   // and large free areas go back to the system.
   if (__atomic_load_n(&st->peak_bytes, __ATOMIC_RELAXED) > 0x7FFFFFFF) {
@@ -100,7 +105,7 @@ void count_mapped(MemState* st, uint64_t len) {
 
 void count_unmapped(MemState* st, uint64_t len) {
 #if WUQ_MT
-  __atomic_add_fetch(&st->unmapped_bytes, len, __ATOMIC_RELAXED);
+  __atomic_add_fetch(&st->unmapped_bytes, len, __ATOMIC_SEQ_CST);
 #else
   st->unmapped_bytes += len;
   st->current_bytes = st->mapped_bytes - st->unmapped_bytes;
@@ -191,7 +196,7 @@ void region_release_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, un
   const bool lowered = lower_high_water(r);
 #if WUQ_MT
   (void)lowered;
-  if ((flags & kReleaseArea) && r->area_release_enabled && r->length > 0x1FFFFFF)
+  if ((flags & kReleaseArea) && ld_shared(r->area_release_enabled) && r->length > 0x1FFFFFF)
     release_free_area(r, u, n);
 #else
   if ((flags & kReleaseShrink) && st->current_bytes > 0x60000000 && lowered) {
@@ -224,7 +229,7 @@ namespace wuq {
 void region_free_run(MemState* st, AllocRegion* r, uint32_t u, uint32_t n, bool shrink, bool release) {
   r->bitmap_lock.lock();
   region_release_run(st, r, u, n, release ? (unsigned)kReleaseArea : 0u);
-  if (shrink && r->shrink_enabled) region_try_shrink(st, r);
+  if (shrink && ld_shared(r->shrink_enabled)) region_try_shrink(st, r);
   r->bitmap_lock.unlock();
 }
 

@@ -151,8 +151,24 @@ ThreadCache* thread_record_get() {
 }
 
 template <typename F>
-void look_up(F* slot, const char* name) {
-  __atomic_store_n(slot, (F)WUQ_API(__wrap_dlsym)(RTLD_NEXT, name), __ATOMIC_RELEASE);
+F look_up(F* slot, const char* name) {
+  const F f = (F)WUQ_API(__wrap_dlsym)(RTLD_NEXT, name);
+  if (f) __atomic_store_n(slot, f, __ATOMIC_RELEASE);
+  return f;
+}
+
+// Fills the next allocator's slots. Every caller finds the same functions, so
+// threads that run it at the same time only store equal values.
+void next_look_up() {
+  NextAllocator& n = g_mt.next;
+  const bool m = look_up(&n.malloc, "malloc");
+  if (!look_up(&n.aligned_alloc, "aligned_alloc")) abort();
+  const bool c = look_up(&n.calloc, "calloc");
+  const bool r = look_up(&n.realloc, "realloc");
+  const bool f = look_up(&n.free, "free");
+  if (!look_up(&n.usable_size, "malloc_usable_size")) look_up(&n.usable_size, "__malloc_usable_size");
+  if (!m || !c || !r || !f) abort();
+  __atomic_store_n(&g_mt.next_found, 1, __ATOMIC_RELEASE);
 }
 
 }  // namespace
@@ -191,6 +207,14 @@ void allocator_setup() {
   }
   const uint16_t number = ++g_mt.thread_counter;
   g_mt.setup_lock.unlock();
+  // The next allocator is looked up outside the set-up lock (dlsym takes the
+  // dynamic linker's lock, under which other threads may be allocating), and
+  // while this thread is still being set up, so that what dlsym allocates
+  // comes from the bootstrap area. The first thread always looks it up; a
+  // thread that comes before that look-up has finished does it as well rather
+  // than meet empty slots: it could otherwise get null from malloc while
+  // memory is there, or drop a block of the next allocator on free.
+  if (built || !__atomic_load_n(&g_mt.next_found, __ATOMIC_ACQUIRE)) next_look_up();
   ThreadCache* tc = thread_record_get();
   if (!tc) {
     // No record: this thread stays in set-up and is served from the
@@ -203,18 +227,6 @@ void allocator_setup() {
   t_cache = tc;
   t_state = 2;
   pthread_setspecific(g_mt.key, tc);
-  if (built) {
-    NextAllocator& n = g_mt.next;
-    look_up(&n.malloc, "malloc");
-    look_up(&n.aligned_alloc, "aligned_alloc");
-    if (!n.aligned_alloc) abort();
-    look_up(&n.calloc, "calloc");
-    look_up(&n.realloc, "realloc");
-    look_up(&n.free, "free");
-    look_up(&n.usable_size, "malloc_usable_size");
-    if (!n.usable_size) look_up(&n.usable_size, "__malloc_usable_size");
-    if (!n.malloc || !n.calloc || !n.realloc || !n.free) abort();
-  }
 }
 
 void* bootstrap_alloc(size_t n) {

@@ -209,6 +209,7 @@ struct MtShared {
   uint16_t thread_counter;
   pthread_key_t key;
   NextAllocator next;
+  uint8_t next_found;  // 1 once every slot of `next` has been looked up
   alignas(64) SpinLock32 pool_lock;
   ThreadCache* pool;
   GateStripe gates[kGateStripes];

@@ -115,6 +115,19 @@ TEST(RegionsMt, TwoGibSwitchEnablesShrinkAndAreaRelease) {
   }
 }
 
+// Another thread mapped and unmapped 8 MiB between this thread's addition
+// and its read of the unmapped bytes: the process is no larger for that.
+TEST(RegionsMt, MoreUnmappedThanMappedSeenRaisesNoPeak) {
+  TestRegions t;
+  t.st.unmapped_bytes = 8 * kMiB;
+  wuq::count_mapped(&t.st, 4096);
+  EXPECT_EQ(t.st.peak_bytes, 0u);
+  for (unsigned i = 0; i < wuq::kRegionCount; i++) {
+    EXPECT_EQ(t.region(i)->shrink_enabled, 0);
+    EXPECT_EQ(t.region(i)->area_release_enabled, 0);
+  }
+}
+
 TEST(RegionsMt, ShrinkOnlyAfterTheSwitchAndSlackGrows) {
   TestRegions t(16384);
   FakeKernel k;
