@@ -29,6 +29,10 @@ std::pair<std::uint32_t, std::size_t> row_col(std::string_view text, std::size_t
     return {row, col};
 }
 
+std::string row_col_text(std::uint32_t row, std::size_t col) {
+    return "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
+}
+
 std::size_t error_position(std::string_view text, std::size_t furthest) {
     if (furthest > text.size()) return text.size();
     peg::ParseContext skip{text, furthest, true};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tessar/error.h"
@@ -25,6 +26,9 @@ ParseResult parse(Rule rule, std::string_view text);
 // every other character, blanks and tabs included, counts once, so the column
 // is the character a reader sees at that place on the line.
 std::pair<std::uint32_t, std::size_t> row_col(std::string_view text, std::size_t pos);
+
+// A place as messages name it: "row[R], col[C]", double quotes included.
+std::string row_col_text(std::uint32_t row, std::size_t col);
 
 // Where a failed parse stopped: the furthest tracked progress, moved past the
 // white space and comments the engine skips there, so that it names the first

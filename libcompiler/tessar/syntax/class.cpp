@@ -23,7 +23,7 @@ struct RowCounter {
         col = rows > 1 ? cols : col + cols;
         row += rows - 1;
         pos = to;
-        return "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
+        return parser::row_col_text(row, col);
     }
 };
 

@@ -60,7 +60,7 @@ namespace {
 // Where a token stands in the text it was read from, as parse errors say it.
 std::string where(const Token& t) {
     const auto [row, col] = parser::row_col(t.input, t.span.start);
-    return "\"row[" + std::to_string(row) + "], col[" + std::to_string(col) + "]\"";
+    return parser::row_col_text(row, col);
 }
 
 // An element of a subtype constraint that the model cannot hold.
@@ -255,11 +255,7 @@ bool seen_by_encodings(const Governing& g) {
 // value assignment of the same name does not hide.
 const NamedElem* named_number(const Governing& g, std::string_view name) {
     const auto* i = dynamic_cast<const Integer*>(g.definition);
-    if (!i || !i->named) return nullptr;
-    for (const auto* part : {&i->named->root, &i->named->ext})
-        for (const NamedElem& e : *part)
-            if (e.name == name && e.value) return &e;
-    return nullptr;
+    return i ? i->named_number(name) : nullptr;
 }
 
 // Values of these types are strings of characters, octets or bits: a

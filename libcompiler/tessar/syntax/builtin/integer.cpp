@@ -27,14 +27,18 @@ std::optional<ParsedValue> Integer::parse_value(std::string_view text, const Mod
     return ParsedValue::direct(ValueData{*v});
 }
 
+const NamedElem* Integer::named_number(std::string_view name) const {
+    if (!named) return nullptr;
+    for (const auto* part : {&named->root, &named->ext})
+        for (const NamedElem& e : *part)
+            if (e.name == name && e.value) return &e;
+    return nullptr;
+}
+
 Res<i128> Integer::build_value(std::string_view text, const ModuleIndexes& indexes) const {
     if (auto v = parse_int(text)) return *v;
     // A named number is a value of this type, before any value of that name.
-    if (named) {
-        for (const auto* part : {&named->root, &named->ext})
-            for (const NamedElem& e : *part)
-                if (e.name == text && e.value) return *e.value;
-    }
+    if (const NamedElem* e = named_number(text)) return *e->value;
     const ValueAssignment* va = indexes.value(text);
     if (!va || !va->def) {
         log_at(__FILE__, __LINE__, Level::Error, "Undefined reference name: " + dq(text));

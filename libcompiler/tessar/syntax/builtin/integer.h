@@ -11,6 +11,9 @@ public:
 
     std::optional<NamedElemList> named;  // the named numbers, as written
 
+    // The named number `name` (with its number), a value of this type.
+    const NamedElem* named_number(std::string_view name) const;
+
     std::unique_ptr<Builtin> clone_box() const override { return std::make_unique<Integer>(*this); }
     Res<i128> build_value(std::string_view text, const ModuleIndexes& indexes) const override;
     std::string type_name() const override { return "INTEGER"; }
