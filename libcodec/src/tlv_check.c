@@ -177,9 +177,11 @@ static uint32_t read_back(const AsnDescriptor *desc, const void *value, AsnCtx *
     AsnBitStream in = { (uint32_t)(((uint64_t)end + 7u) / 8u), out->buf, start };
     const AsnDescriptor *lenOwner = ctx->lenOwner;
     uint32_t lenValue = ctx->lenValue, tlvOptions = ctx->tlvOptions, trapCount = ctx->trapCount;
+    uint32_t elementEnd = tlv_element_end(ctx);
     uint8_t flags = ctx->flags;
     put_vars(ctx, before);
     ctx->stream = &in;
+    tlv_set_element_end(ctx, 0);
     ctx->lenOwner = NULL;
     ctx->tlvOptions = 0;
     ctx->trapCount = 0;
@@ -187,6 +189,7 @@ static uint32_t read_back(const AsnDescriptor *desc, const void *value, AsnCtx *
     asn_trap_routine(desc)(desc, scratch, ctx);
     int same = ctx->ret == 0 && (in.bitPos + 7u) / 8u == in.size && tlv_same_value(desc, value, scratch);
     ctx->stream = out;
+    tlv_set_element_end(ctx, elementEnd);
     ctx->lenOwner = lenOwner;
     ctx->lenValue = lenValue;
     ctx->tlvOptions = tlvOptions;
