@@ -3,7 +3,7 @@
  * every TLV decode routine and every element layout (tag attributes, length
  * offset and multiplier, WHEN, EXEC, EXPORT, imported and handed-over
  * bounds). Each descriptor decodes the input on its own; what decodes is
- * encoded again.
+ * encoded again, and what encodes must read back as itself.
  */
 #include <stddef.h>
 #include <stdlib.h>
@@ -140,30 +140,53 @@ AsnDescriptor g_TtDescriptors[TT_COUNT] = {
                AsnTlvEncodeSequence, AsnTlvDecodeSequence),
 };
 
+/* Runs routine (a decoder or an encoder of d) on the stream, from the
+   variables the options give. */
+static uint32_t run(AsnCtx *ctx, uint8_t options, AsnTypeRoutine routine, const AsnDescriptor *d, void *value,
+                    AsnBitStream *s, AsnExprVar *vars)
+{
+    const AsnExprVar start[3] = { { options >> 4, 0 }, { 0, 0 }, { 0, 0 } };
+    memcpy(vars, start, sizeof start);
+    ctx->stream = s;
+    ctx->lenOwner = NULL;
+    ctx->ret = 0;
+    routine(d, value, ctx);
+    return ctx->ret;
+}
+
+/*
+ * What decodes is encoded again; what encodes decodes back to the same
+ * value, read to the last octet of its encoding: the encoder writes nothing
+ * that its decoder reads as another value, in any layout.
+ */
 void fuzz_tlv_decode(AsnCtx *ctx, uint8_t options, uint8_t sel, AsnBitStream *s)
 {
-    AsnExprVar vars[3] = { { options >> 4, 0 }, { 0, 0 }, { 0, 0 } };
+    AsnExprVar vars[3];
     const AsnDescriptor *d = &g_TtDescriptors[sel % TT_COUNT];
     uint32_t size = s->size;
     void *value = calloc(1, d->csize);
     if (value == NULL) return;
-    ctx->stream = s;
     ctx->vars = vars;
     ctx->varCount = options & 4u ? 3u : (options & 3u);
     ctx->tlvOptions = options & 8u ? 1u : 0u;
-    ctx->lenOwner = NULL;
-    ctx->ret = 0;
-    d->dec(d, value, ctx);
+    uint32_t r = run(ctx, options, d->dec, d, value, s, vars);
     /* the position stays in the input and every lowered size comes back */
     if ((uint64_t)s->bitPos > (uint64_t)s->size * 8u || s->size != size) abort();
-    if (ctx->ret == 0) {
+    if (r == 0) {
         static uint8_t out[4096];
         AsnBitStream o = { sizeof out, out, 0 };
-        ctx->stream = &o;
-        d->enc(d, value, ctx);
+        uint32_t e = run(ctx, options, d->enc, d, value, &o, vars);
         if ((uint64_t)o.bitPos > (uint64_t)o.size * 8u) abort();
-        ctx->stream = s;
+        void *again = e == 0 ? calloc(1, d->csize) : NULL;
+        if (again != NULL) {
+            AsnBitStream in = { (o.bitPos + 7u) / 8u, out, 0 };
+            if (run(ctx, options, d->dec, d, again, &in, vars) != 0 || memcmp(again, value, d->csize) != 0 ||
+                (in.bitPos + 7u) / 8u != in.size)
+                abort();
+            free(again);
+        }
     }
+    ctx->stream = s;
     ctx->vars = NULL;
     ctx->varCount = 0;
     ctx->tlvOptions = 0;

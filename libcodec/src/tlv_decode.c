@@ -711,20 +711,29 @@ void AsnTlvDecodeChoiceUnion(const AsnDescriptor *desc, void *value, AsnCtx *ctx
 /* ---- SEQUENCE OF -------------------------------------------------------- */
 
 /* How a list item ended without a value: its WHEN did not hold, its length
-   field could not be read or ran past the input, or (a CHOICE) none of its
-   alternatives begins there. */
+   field could not be read or ran past the input, or no item begins there
+   (its tag differs, or none of a CHOICE's alternatives begins there). */
 enum { ITEM_READ, ITEM_WHEN, ITEM_LENGTH, ITEM_NONE };
 
-/* One list item: the tag field (not compared), WHEN, the length, the value. */
+/*
+ * One list item: the tag field, WHEN, the length, the value. A tag that
+ * differs is no item: a list read up to a bound ends there, as the encoder
+ * writes every item with its tag, so that what follows a shorter list is not
+ * taken for its items.
+ */
 static uint32_t list_item(const AsnTagMemberDesc *m, void *item, AsnCtx *ctx, int *ended)
 {
     AsnBitStream *s = ctx->stream;
-    uint64_t tag;
     TlvHead h;
     *ended = ITEM_READ;
     if (m->tagLen) {
-        uint32_t r = read_field(s, m->tagLen, tag_le(m), &tag);
+        int equal;
+        uint32_t r = read_tag(m, s, tag_le(m), &equal);
         if (r) return r;
+        if (!equal) {
+            *ended = ITEM_NONE;
+            return 0;
+        }
     }
     if (!tlv_when(m, ctx)) {
         *ended = ITEM_WHEN;
@@ -750,7 +759,8 @@ uint32_t AsnTlvDecodeListMember(const AsnTagMemberDesc *member, void *item, AsnC
  * failed (r); 0: the list ends before the item. A list whose length was
  * handed over holds that many items: a missing one fails, with 22 where
  * fewer than eight bits of input were left for it, else 15. A fixed-size
- * list fails on a CHOICE item that no alternative matches (15). Otherwise an
+ * list fails where no item begins (15): an item whose tag differs, or a
+ * CHOICE item that no alternative matches. Otherwise an
  * item without a value ends the list, and so does one that runs out of input
  * (22) where fewer than eight bits were left for it in a list of no fixed
  * size: they round a length, or the input, to octets. Other than that, 22

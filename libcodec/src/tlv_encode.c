@@ -3,7 +3,10 @@
  * filled in after the value (the octets from the end of the length field to
  * the end of the value, rounded up; the number of items of a list to which
  * the length is handed over), and the value. Tags and lengths are written
- * big-endian, tag first; the other layouts are only read.
+ * big-endian, tag first; the other layouts are only read. The routines whose
+ * values can read back as other values (constructed ones and strings of a
+ * size of their own) check what they wrote when they are the outermost TLV
+ * routine of the encode (tlv_check.c).
  */
 #include "tlv_internal.h"
 
@@ -96,16 +99,6 @@ static void put_field(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint3
     ctx->ret = 0;
 }
 
-/* The value of an integer C type of width 1, 2, 4 or 8 octets; 64 bits wide
-   values keep all their bits. Other widths read 0. */
-static uint64_t read_uint(const void *value, uint32_t width)
-{
-    uint64_t v;
-    if (width != 8) return asn_read_width(value, width);
-    memcpy(&v, value, 8);
-    return v;
-}
-
 /*
  * INTEGER: the value itself (two's complement with a negative lower bound)
  * in the bits that ub - lb needs. A value outside lb..ub does not fit its
@@ -121,7 +114,7 @@ void AsnTlvEncodeInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
         inRange = sv >= desc->lb && sv <= desc->ub;
         v = (uint64_t)sv;
     } else {
-        v = read_uint(value, width);
+        v = tlv_read_uint(value, width);
         inRange = v >= (uint64_t)desc->lb && v <= (uint64_t)desc->ub;
     }
     if (!inRange) {
@@ -188,7 +181,7 @@ static void put_string_int(const AsnDescriptor *desc, void *value, AsnCtx *ctx, 
         asn_fail(desc, value, ctx, ASN_ERR_UNSUPPORTED);
         return;
     }
-    put_field(desc, value, ctx, (uint32_t)bits, read_uint(value, desc->info.vstr.width));
+    put_field(desc, value, ctx, (uint32_t)bits, tlv_read_uint(value, desc->info.vstr.width));
 }
 
 void AsnTlvEncodeBitStringInt(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
@@ -224,16 +217,28 @@ static void put_array(const AsnDescriptor *desc, void *value, AsnCtx *ctx, uint3
 
 void AsnTlvEncodeBitString(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeBitString);
+        return;
+    }
     put_array(desc, value, ctx, desc->info.vstr.offset, 1);
 }
 
 void AsnTlvEncodeOctString(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeOctString);
+        return;
+    }
     put_array(desc, value, ctx, desc->info.vstr.offset, 8);
 }
 
 void AsnTlvEncodeCharString(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeCharString);
+        return;
+    }
     put_array(desc, value, ctx, ASN_CSTYPE_OFFSET(desc->info.vchar.cstype), 8);
 }
 
@@ -256,6 +261,10 @@ static void put_members(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 
 void AsnTlvEncodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeSequence);
+        return;
+    }
     put_members(desc, value, ctx);
 }
 
@@ -263,12 +272,20 @@ void AsnTlvEncodeSequence(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
    tag, length, value, as the decoder reads them. */
 void AsnTlvEncodeSequenceTaggedWhen(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeSequenceTaggedWhen);
+        return;
+    }
     put_members(desc, value, ctx);
 }
 
 /* The alternative shows only through its tag. */
 void AsnTlvEncodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeChoice);
+        return;
+    }
     uint8_t *v = value;
     if (v[0] == 0 || v[0] > desc->memberCount) {
         asn_fail(desc, value, ctx, ASN_ERR_ENC_RANGE);
@@ -283,6 +300,10 @@ void AsnTlvEncodeChoice(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
    count above the bound or the array's limit is refused (13). */
 void AsnTlvEncodeList(const AsnDescriptor *desc, void *value, AsnCtx *ctx)
 {
+    if (!tlv_encoding(ctx)) {
+        tlv_encode_checked(desc, value, ctx, AsnTlvEncodeList);
+        return;
+    }
     uint8_t *v = value;
     ctx->ret = 0;
     if (desc->memberCount == 0) return;

@@ -145,4 +145,38 @@ static inline uint64_t tlv_input_end(const AsnCtx *ctx)
     return e != 0 && e - 1u <= end && end - (e - 1u) < 8u ? e - 1u : end;
 }
 
+/*
+ * Whether a TLV encode is under way on the context: its outermost routine
+ * sets byte 2 of the reserved bytes while the value is written, and then
+ * reads back what it wrote (tlv_check.c); the routines it calls only write.
+ */
+static inline int tlv_encoding(const AsnCtx *ctx)
+{
+    return ctx->reserved[2] != 0;
+}
+
+static inline void tlv_set_encoding(AsnCtx *ctx, int on)
+{
+    ctx->reserved[2] = on ? 1u : 0u;
+}
+
+/* Runs the encode routine self as the outermost TLV encode and refuses (13)
+   a value that does not read back as itself. */
+void tlv_encode_checked(const AsnDescriptor *desc, void *value, AsnCtx *ctx, AsnTypeRoutine self);
+
+/* Whether two C values of d are the same value as the TLV encoder writes it:
+   what it writes of them, and nothing it does not (absent members, unused
+   bytes). */
+int tlv_same_value(const AsnDescriptor *d, const void *a, const void *b);
+
+/* The value of an integer C type of width 1, 2, 4 or 8 octets; 64 bits wide
+   values keep all their bits. Other widths read 0. */
+static inline uint64_t tlv_read_uint(const void *value, uint32_t width)
+{
+    uint64_t v;
+    if (width != 8) return asn_read_width(value, width);
+    memcpy(&v, value, 8);
+    return v;
+}
+
 #endif

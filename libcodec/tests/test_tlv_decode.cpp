@@ -519,7 +519,13 @@ TEST(TlvList, StopRules)
         { "handed_length_above_the_limit", U8, 0, 0, false, 0, 0, 0, 0, 10, "010203040506", 7, 0, {}, 32 },
         { "when_stops", U8, 0, 0, true, 0, 0, 0, 0, 0, "010203", 0, 1, { 1 }, 8 },
         { "length_stops", U8, 0, 8, false, 0, 0, 0, 0, 0, "01AA05BB", 0, 1, { 0xAA }, 16 },
-        { "tags_not_compared", U8, 8, 8, false, 0, 0, 0, 0, 0, "FF01AA0001BB", 0, 2, { 0xAA, 0xBB }, 48 },
+        // an item's tag is compared: one that differs is no item, which ends
+        // a list read up to a bound and fails one whose size is given
+        { "tags_match", U8, 8, 8, false, 0, 0, 0, 0, 0, "0001AA0001BB", 0, 2, { 0xAA, 0xBB }, 48 },
+        { "tag_differs", U8, 8, 8, false, 0, 0, 0, 0, 0, "0001AAFF01BB", 0, 1, { 0xAA }, 24 },
+        { "tag_differs_first", U8, 8, 8, false, 0, 0, 0, 0, 0, "FF01AA0001BB", 0, 0, {}, 0 },
+        { "tag_differs_fixed_size", U8, 8, 8, false, 2, 2, 0, 0, 0, "0001AAFF01BB", 15, 0, {}, 0 },
+        { "tag_differs_handed", U8, 8, 8, false, 0, 0, 0, 0, 2, "0001AAFF01BB", 15, 0, {}, 0 },
         { "position_does_not_move", Null, 0, 0, false, 0, 0, 0, 0, 0, "AA", 0, 1, {}, 0 },
         // a length handed over counts the items: all of them are read, and
         // a missing one, or more than ub, fails

@@ -212,3 +212,119 @@ TEST(TlvEncode, ElementWriters)
         EXPECT_EQ(hex(s.bytes.data(), std::strlen(k.out) / 2), k.out);
     }
 }
+
+namespace {
+
+AsnDescriptor seq(std::vector<AsnTagMemberDesc> &members, uint64_t csize)
+{
+    return tlv_constructed(AsnTlvEncodeSequence, AsnTlvDecodeSequence, members, csize);
+}
+
+// Layouts in which the decoder reads a value by what follows it, and the
+// element forms that are only read: the descriptors of ReadBackCheck.
+struct Layouts {
+    AsnDescriptor u8 = tlv_int(0, 255, 1), u4 = tlv_int(0, 15, 1);
+    // OCTET STRING (SIZE (0..6)) with its count in front, and BIT STRING (SIZE (0..12))
+    AsnDescriptor octs = tlv_desc(AsnTlvEncodeOctString, AsnTlvDecodeOctString, 0, 0, 6, 8, 6, 2);
+    AsnDescriptor bits = tlv_desc(AsnTlvEncodeBitString, AsnTlvDecodeBitString, 0, 0, 12, 4, 2, 2);
+    std::vector<AsnTagMemberDesc> mLeTag16 = { Member(&u8, 0).tag(16, 0x0102).len(8).attrs(ASN_TLV_TAG_LE) };
+    std::vector<AsnTagMemberDesc> mLeTag8 = { Member(&u8, 0).tag(8, 0x12).len(8).attrs(ASN_TLV_TAG_LE) };
+    std::vector<AsnTagMemberDesc> mLenFirst = { Member(&u8, 0).tag(8, 0x12).len(8).attrs(ASN_TLV_LEN_FIRST) };
+    std::vector<AsnTagMemberDesc> mSkipBit = { Member(&u8, 0).tag(8, 0x12).len(8).attrs(ASN_TLV_LEN_SKIP_BIT) };
+    std::vector<AsnTagMemberDesc> mLenForm = { Member(&octs, 0).len(8).lenForm(-1, 2) };
+    std::vector<AsnTagMemberDesc> mAlign = { Member(&u4, 0).attrs(ASN_TLV_ALIGN_AFTER), Member(&u4, 1) };
+    std::vector<AsnTagMemberDesc> mStringFirst = { Member(&octs, 0), Member(&u8, 8).tag(8, 0x0B) };
+    std::vector<AsnTagMemberDesc> mStringLast = { Member(&u8, 0).tag(8, 0x0B), Member(&octs, 1) };
+    std::vector<AsnTagMemberDesc> mAlternatives = { Member(&u8, 2).tag(4, 0x1), Member(&u8, 2).tag(8, 0x14) };
+    std::vector<AsnTagMemberDesc> mBare = { Member(&u8, 1).optional(0), Member(&u8, 2).tag(8, 0x0B) };
+    std::vector<AsnTagMemberDesc> mTagThen = { Member(&u8, 1).tag(8, 0x0A).len(8).optional(0), Member(&u8, 2) };
+    std::vector<AsnTagMemberDesc> mItems = { Member(&u8, 2) }, mTaggedItems = { Member(&u8, 2).tag(8, 0x14) };
+    AsnDescriptor items = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, mItems, 6, 4);
+    AsnDescriptor taggedItems = tlv_constructed(AsnTlvEncodeList, AsnTlvDecodeList, mTaggedItems, 6, 4);
+    std::vector<AsnTagMemberDesc> mItemsThen = { Member(&items, 0), Member(&u8, 6).tag(8, 0x0B) };
+    std::vector<AsnTagMemberDesc> mTaggedThen = { Member(&taggedItems, 0), Member(&u8, 6).tag(8, 0x0B) };
+    std::vector<AsnTagMemberDesc> mTaggedThenItsTag = { Member(&taggedItems, 0), Member(&u8, 6).tag(8, 0x14) };
+    AsnDescriptor leTag16 = seq(mLeTag16, 1);
+    AsnDescriptor leTag8 = seq(mLeTag8, 1);
+    AsnDescriptor lenFirst = seq(mLenFirst, 1);
+    AsnDescriptor skipBit = seq(mSkipBit, 1);
+    AsnDescriptor lenForm = seq(mLenForm, 8);
+    AsnDescriptor align = seq(mAlign, 2);
+    AsnDescriptor stringFirst = seq(mStringFirst, 9);
+    AsnDescriptor stringLast = seq(mStringLast, 9);
+    AsnDescriptor bare = seq(mBare, 3);
+    AsnDescriptor tagThen = seq(mTagThen, 3);
+    AsnDescriptor itemsThen = seq(mItemsThen, 7);
+    AsnDescriptor taggedThen = seq(mTaggedThen, 7);
+    AsnDescriptor taggedThenItsTag = seq(mTaggedThenItsTag, 7);
+    AsnDescriptor alternatives = tlv_constructed(AsnTlvEncodeChoice, AsnTlvDecodeChoice, mAlternatives, 3);
+};
+
+}  // namespace
+
+// What the encoder writes it reads back: a value whose octets the decoder
+// reads as another value, or not at all, is refused (13), its octets left
+// written; the neighbouring values that read back are written as before.
+TEST(TlvEncode, ReadBackCheck)
+{
+    using L = Layouts;
+    struct Row {
+        const char *name;
+        AsnDescriptor L::*desc;
+        std::function<void(Value &)> set;
+        const char *octets;  // as written, also when refused
+        bool refused;
+    };
+    auto items = [](Value &v, uint16_t n) {
+        v.at<uint16_t>(0) = n;
+        for (uint16_t i = 0; i < n; i++) v.b[2 + i] = (uint8_t)(i + 1);
+        v.b[6] = 0x22;
+    };
+    const Row rows[] = {
+        // a 16-bit tag read little-endian sees 0201; 8 bits on an octet boundary read alike
+        { "tag_le_16_bits", &L::leTag16, [](Value &v) { v.b[0] = 5; }, "01020105", true },
+        { "tag_le_8_bits", &L::leTag8, [](Value &v) { v.b[0] = 5; }, "120105", false },
+        // the tag is read as the length, the skipped bit shifts the length
+        { "length_first", &L::lenFirst, [](Value &v) { v.b[0] = 5; }, "120105", true },
+        { "length_bit_skipped", &L::skipBit, [](Value &v) { v.b[0] = 5; }, "120105", true },
+        // the length 2 reads (2 - 1) x 2 = 2 octets, 4 reads 6
+        { "length_offset_2", &L::lenForm, [](Value &v) { v.at<uint16_t>(0) = 2, v.b[2] = 0xAA, v.b[3] = 0xBB; }, "02AABB", false },
+        { "length_offset_4", &L::lenForm, [](Value &v) { v.at<uint16_t>(0) = 4, v.b[2] = 0xAA; }, "04AA000000", true },
+        // the decoder aligns after the first member
+        { "align_after", &L::align, [](Value &v) { v.b[0] = 9, v.b[1] = 10; }, "9A", true },
+        // a BIT STRING (SIZE (0..12)) reads 12 bits
+        { "bits_below_ub", &L::bits, [](Value &v) { v.at<uint16_t>(0) = 8, v.b[2] = 0xAB; }, "AB", true },
+        { "bits_at_ub", &L::bits, [](Value &v) { v.at<uint16_t>(0) = 12, v.b[2] = 0xAB, v.b[3] = 0xC0; }, "ABC0", false },
+        // a string without a length reads to its bound, or to the end
+        { "string_then_member", &L::stringFirst, [](Value &v) { v.at<uint16_t>(0) = 2, v.b[2] = 0xAA, v.b[3] = 0xBB, v.b[8] = 0x22; }, "AABB0B22", true },
+        { "string_last", &L::stringLast, [](Value &v) { v.b[0] = 0x22, v.at<uint16_t>(1) = 2, v.b[3] = 0xAA, v.b[4] = 0xBB; }, "0B22AABB", false },
+        // the first alternative's four-bit tag 1 begins the second's tag 14
+        { "earlier_alternative_matches", &L::alternatives, [](Value &v) { v.b[0] = 2, v.b[2] = 0x55; }, "1455", true },
+        { "first_alternative", &L::alternatives, [](Value &v) { v.b[0] = 1, v.b[2] = 0x55; }, "1550", false },
+        // an absent member without a tag, or whose tag the next octet holds
+        { "bare_absent", &L::bare, [](Value &v) { v.b[2] = 0x22; }, "0B22", true },
+        { "absent_tag_follows", &L::tagThen, [](Value &v) { v.b[2] = 0x0A; }, "0A", true },
+        { "absent_other_octet_follows", &L::tagThen, [](Value &v) { v.b[2] = 0x0B; }, "0B", false },
+        // a list read up to its limit (4): untagged items take what follows,
+        // tagged ones end at a tag of another member, not at their own
+        { "short_list_then_member", &L::itemsThen, [&](Value &v) { items(v, 2); }, "01020B22", true },
+        { "full_list_then_member", &L::itemsThen, [&](Value &v) { items(v, 4); }, "010203040B22", false },
+        { "short_tagged_list_then_member", &L::taggedThen, [&](Value &v) { items(v, 2); }, "140114020B22", false },
+        { "short_tagged_list_then_its_tag", &L::taggedThenItsTag, [&](Value &v) { items(v, 2); }, "140114021422", true },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Layouts t;
+        TlvCodec c;
+        const AsnDescriptor *d = &(t.*row.desc);
+        Value v, back;
+        row.set(v);
+        std::string written = c.enc(d, v.b, 0);
+        EXPECT_EQ(written, row.refused ? "ERR13" : row.octets);
+        std::string octets = hex(c.out.s.buf, (c.out.s.bitPos + 7) / 8);
+        EXPECT_EQ(octets, row.octets);
+        // the octets read back as the value exactly when they were written
+        bool same = c.dec(d, octets, back.b, 0) == 0 && std::memcmp(back.b, v.b, sizeof v.b) == 0;
+        EXPECT_EQ(same, !row.refused);
+    }
+}

@@ -20,7 +20,7 @@ extern AsnDescriptor g_s1ap_14_4_0Descriptors[1209];
 extern AsnDescriptor g_s1ap_shapedDescriptors[31];
 extern AsnDescriptor g_explicit_tagsDescriptors[22];
 extern AsnDescriptor g_eper_fieldsDescriptors[12];
-extern AsnDescriptor g_tlv_fixtureDescriptors[23];
+extern AsnDescriptor g_tlv_fixtureDescriptors[34];
 
 #define COUNT_OF(a) (sizeof(a) / sizeof((a)[0]))
 
@@ -68,7 +68,7 @@ static uint32_t run_decoder(const AsnDescriptor *d, AsnBitStream *s, uint8_t ali
 }
 
 /* How decode_one checks what decodes. */
-enum { CHECK_POSITION, CHECK_ROUND_TRIP, CHECK_ENCODES };
+enum { CHECK_POSITION, CHECK_ROUND_TRIP, CHECK_ENCODES, CHECK_TLV };
 
 /*
  * One descriptor's decoder over the input; what decodes is encoded again
@@ -79,7 +79,10 @@ enum { CHECK_POSITION, CHECK_ROUND_TRIP, CHECK_ENCODES };
  * unknown extension or dropped content, flags bit 0 clear, no diagnosis
  * finding) must also encode; the PER tables are held to the round trip only,
  * since their encoders do not write every extension form their decoders read
- * (an extension size of a string, for one).
+ * (an extension size of a string, for one). CHECK_TLV is CHECK_ENCODES, and
+ * the re-encoding must also read to its last octet, wherever in it the value
+ * ends; a decode that may have dropped a member (bit 0 of tlvOptions) can
+ * give a value the encoder refuses because it would not read back (13).
  */
 static void decode_one(const AsnDescriptor *d, AsnBitStream *s, uint8_t aligned, int check)
 {
@@ -87,10 +90,12 @@ static void decode_one(const AsnDescriptor *d, AsnBitStream *s, uint8_t aligned,
     uint8_t *value = (uint8_t *)calloc(1, csize);
     if (value == NULL) return;
     uint32_t r = run_decoder(d, s, aligned, value);
-    /* A TLV CHOICE that no alternative matches is no failure and no value
-       either (selector 0): it has nothing to encode. */
+    /* A TLV CHOICE that no alternative matches is no value (selector 0): it
+       has nothing to encode. */
+    int tlv = check == CHECK_TLV;
     int noAlternative = d->dec == AsnTlvDecodeChoice && value[0] == 0;
     int whole = r == 0 && !(g_ctx->flags & 1u) && g_ctx->diag.level == 0 && !noAlternative;
+    int mayRefuse = tlv && (g_ctx->tlvOptions & 1u);
     if (r == 0 && check != CHECK_POSITION) {
         uint32_t room = 2u * s->size + 256u;
         uint8_t *out = (uint8_t *)calloc(1, room);
@@ -102,12 +107,13 @@ static void decode_one(const AsnDescriptor *d, AsnBitStream *s, uint8_t aligned,
             d->enc(d, value, g_ctx);
             if ((uint64_t)o.bitPos > (uint64_t)o.size * 8u) abort();
             uint32_t e = g_ctx->ret;
-            if (whole && check == CHECK_ENCODES && e != 0) abort();
+            if (whole && check >= CHECK_ENCODES && e != 0 && !(mayRefuse && e == ASN_ERR_ENC_RANGE)) abort();
             uint8_t *again = whole && e == 0 ? (uint8_t *)calloc(1, csize) : NULL;
             if (again != NULL) {
                 AsnBitStream in = { (o.bitPos + 7u) / 8u, out, 0 };
                 drop_overflow(g_ctx);
                 if (run_decoder(d, &in, aligned, again) != 0 || memcmp(again, value, csize) != 0) abort();
+                if (tlv && (in.bitPos + 7u) / 8u != in.size) abort();
                 free(again);
             }
             free(out);
@@ -164,7 +170,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         g_ctx->varCount = (mode >> 5) % 3u;
         g_ctx->tlvOptions = mode & 8u ? 1u : 0u;
         g_ctx->lenOwner = NULL;
-        decode_one(g_tlv_fixtureDescriptors + sel % COUNT_OF(g_tlv_fixtureDescriptors), &s, 1, CHECK_ENCODES);
+        decode_one(g_tlv_fixtureDescriptors + sel % COUNT_OF(g_tlv_fixtureDescriptors), &s, 1, CHECK_TLV);
         g_ctx->vars = NULL;
         g_ctx->varCount = 0;
         g_ctx->tlvOptions = 0;

@@ -272,22 +272,26 @@ T list_record(bool mark, unsigned size, unsigned narrow, int tail)
 }
 
 // Encodes r, decodes the octets into zeroed memory and compares; an empty
-// text when it reads back whole, else what went wrong.
+// text when it reads back whole, "refused" when the encoder refuses it (13)
+// over octets that do not read back as it, else what went wrong.
 template <typename T>
 std::string read_back(Context &c, int index, const T &r, std::string *octets = nullptr)
 {
-    std::vector<uint8_t> out(96, 0);
+    std::vector<uint8_t> out(160, 0);
     AsnBitStream s{ (uint32_t)out.size(), out.data(), 0 };
     T want = r, got;
-    if (uint32_t e = c.run(index, desc(index).enc, s, &want)) return "encode " + std::to_string(e);
+    uint32_t e = c.run(index, desc(index).enc, s, &want);
+    if (e != 0 && e != ASN_ERR_ENC_RANGE) return "encode " + std::to_string(e);
     uint32_t n = (s.bitPos + 7) / 8;
     if (octets) *octets = hex(out.data(), n);
     std::memset(&got, 0, sizeof got);
     AsnBitStream in{ n, out.data(), 0 };
-    if (uint32_t d = c.run(index, desc(index).dec, in, &got))
-        return "decode " + std::to_string(d) + " of " + hex(out.data(), n);
+    uint32_t d = c.run(index, desc(index).dec, in, &got);
+    bool same = d == 0 && std::memcmp(&got, &r, sizeof r) == 0 && (in.bitPos + 7) / 8 == n;
+    if (e) return same ? "refused, though " + hex(out.data(), n) + " reads back" : "refused";
+    if (d) return "decode " + std::to_string(d) + " of " + hex(out.data(), n);
     if (std::memcmp(&got, &r, sizeof r) != 0) return "other value from " + hex(out.data(), n);
-    if ((in.bitPos + 7) / 8 != n) return "stops at bit " + std::to_string(in.bitPos) + " of " + hex(out.data(), n);
+    if (!same) return "stops at bit " + std::to_string(in.bitPos) + " of " + hex(out.data(), n);
     return "";
 }
 
@@ -400,4 +404,107 @@ TEST(TlvFixture, DroppedTailLeavesNothing)
     EXPECT_EQ(c.run(CODEC_IDX_TLV_FIXTURE_SCALED, desc(CODEC_IDX_TLV_FIXTURE_SCALED).dec, s, &got), 0u);
     Scaled want = list_record<Scaled>(false, 1, 0, -1);
     EXPECT_EQ(hex((const uint8_t *)&got, sizeof got), hex((const uint8_t *)&want, sizeof want));
+}
+
+namespace {
+
+// Ambiguous: item i holds step * i, the inner record is absent (-1), empty
+// (0) or holds 7 (1), a tail as in list_record.
+Ambiguous ambiguous(unsigned count, int inner, unsigned items, unsigned scaled, int tail, uint16_t step = 0x0101)
+{
+    Ambiguous r;
+    std::memset(&r, 0, sizeof r);
+    r.count = (uint8_t)count;
+    if (inner >= 0) {
+        r.bitInnerPresent = 1;
+        if (inner > 0) r.inner.bitAPresent = 1, r.inner.a = 7;
+    }
+    r.items.cnt = (uint16_t)items;
+    for (unsigned i = 0; i < items; i++) r.items.item[i] = (uint16_t)(step * i);
+    r.scaled.cnt = (uint16_t)scaled;
+    for (unsigned i = 0; i < scaled; i++) r.scaled.item[i] = (uint16_t)(step * i);
+    if (tail >= 0) {
+        r.bitTailPresent = 1;
+        r.tail.len = (uint16_t)tail;
+        for (int i = 0; i < tail; i++) r.tail.item[i] = (uint8_t)('t' + i % 6);
+    }
+    return r;
+}
+
+}  // namespace
+
+// The two layouts in which the bits after a member decide how it reads. An
+// absent `inner` is read where its tag would be: when the list after it
+// starts with the octet 09 (scaled's length of three items, items empty),
+// the octets read as `inner` present, so the encoder refuses the value (13).
+// The items, read up to n, end at the first octet that is not their tag, so
+// a list shorter than n reads back. Octets from the element layout: version
+// 01 01 vv, count 02 and 3 bits, items 14 and 16 bits each, scaled's length
+// in octets and its items, tail 0A, length, octets.
+TEST(TlvFixture, AmbiguousLayouts)
+{
+    struct Row {
+        const char *name;
+        Ambiguous value;
+        const char *octets;  // as written (also when refused)
+        uint32_t decoded;    // decoding the octets (0: they read back)
+    };
+    const Row rows[] = {
+        { "absent_inner_then_length_09", ambiguous(0, -1, 0, 3, -1, 0), "010100020122800002800002800000", 22 },
+        { "absent_inner_then_length_09_and_tail", ambiguous(0, -1, 0, 3, 0, 0), "0101000201228000028000028000014000",
+          22 },
+        { "short_items_then_tail", ambiguous(1, -1, 0, 0, 0, 0), "0101000220014000", 0 },
+        { "short_items_then_scaled", ambiguous(1, -1, 0, 1, -1, 0), "010100022062800000", 0 },
+        { "short_items_then_scaled_of_two", ambiguous(2, -1, 1, 2, -1, 0), "0101000242800000C2800002800000", 0 },
+        // the neighbours that always read back: inner present, or items first
+        { "inner_then_length_09", ambiguous(0, 0, 0, 3, -1, 0), "010100020120000122800002800002800000", 0 },
+        { "items_then_length_09", ambiguous(1, -1, 1, 3, -1, 0), "010100022280000122800002800002800000", 0 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context c;
+        std::string octets;
+        EXPECT_EQ(read_back(c, CODEC_IDX_TLV_FIXTURE_AMBIGUOUS, row.value, &octets),
+                  row.decoded ? "refused" : "");
+        EXPECT_EQ(octets, row.octets);
+        std::vector<uint8_t> in = unhex(row.octets);
+        Ambiguous got;
+        std::memset(&got, 0, sizeof got);
+        AsnBitStream s{ (uint32_t)in.size(), in.data(), 0 };
+        EXPECT_EQ(c.run(CODEC_IDX_TLV_FIXTURE_AMBIGUOUS, desc(CODEC_IDX_TLV_FIXTURE_AMBIGUOUS).dec, s, &got),
+                  row.decoded);
+    }
+}
+
+// Every value of Ambiguous up to the bounds (count, inner, items up to the
+// count, scaled, tail) either reads back whole or is refused over octets
+// that do not; refused are exactly those whose absent `inner` the next
+// octet, scaled's length of three items, takes for present.
+TEST(TlvFixture, AmbiguousReadsBackOrIsRefused)
+{
+    const int tails[] = { -1, 0, 1, 5, 32 };
+    std::vector<std::string> failed;
+    unsigned values = 0, refused = 0;
+    Context c;
+    for (unsigned count = 0; count <= 7; count++)
+        for (int inner = -1; inner <= 1; inner++)
+            for (unsigned items = 0; items <= count; items++)
+                for (unsigned scaled = 0; scaled <= 6; scaled++)
+                    for (int tail : tails) {
+                        values++;
+                        std::string why = read_back(c, CODEC_IDX_TLV_FIXTURE_AMBIGUOUS,
+                                                    ambiguous(count, inner, items, scaled, tail));
+                        bool ambiguousValue = inner < 0 && items == 0 && scaled == 3;
+                        refused += why == "refused";
+                        if (why.empty() && !ambiguousValue) continue;
+                        if (why == "refused" && ambiguousValue) continue;
+                        failed.push_back("count " + std::to_string(count) + ", inner " + std::to_string(inner) +
+                                         ", " + std::to_string(items) + " items, " + std::to_string(scaled) +
+                                         " scaled, tail " + std::to_string(tail) + ": " +
+                                         (why.empty() ? "written" : why));
+                    }
+    std::string first;
+    for (size_t i = 0; i < failed.size() && i < 8; i++) first += "\n  " + failed[i];
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << values << " values:" << first;
+    EXPECT_EQ(refused, 8u * 5u);
 }
