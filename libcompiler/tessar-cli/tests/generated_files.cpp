@@ -23,9 +23,10 @@ std::vector<fs::path> files_with(const fs::path& dir, const std::string& extensi
     return out;
 }
 
-}  // namespace
-
-bool compiles(const fs::path& dir, const fs::path& source, bool cxx, const std::vector<std::string>& extra) {
+// The compiler of the language with its standard, every warning an error
+// and the include directories; `extra`, then the language named (a C source
+// compiled as C++ needs it).
+std::vector<std::string> compiler_argv(const fs::path& dir, bool cxx, const std::vector<std::string>& extra) {
     std::vector<std::string> argv{cxx ? TESSAR_CXX_COMPILER : TESSAR_C_COMPILER,
                                   cxx ? "-std=c++20" : "-std=c11",
                                   "-Wall",
@@ -35,9 +36,22 @@ bool compiles(const fs::path& dir, const fs::path& source, bool cxx, const std::
                                   std::string("-I") + ORVANE_INCLUDE_DIR,
                                   std::string("-I") + TESSAR_JAQ_PLATFORM_DIR};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    // A C source compiled as C++ needs the language named.
     if (cxx) argv.insert(argv.end(), {"-x", "c++"});
+    return argv;
+}
+
+}  // namespace
+
+bool compiles(const fs::path& dir, const fs::path& source, bool cxx, const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = compiler_argv(dir, cxx, extra);
     argv.insert(argv.end(), {"-c", source.string(), "-o", "/dev/null"});
+    return run_program(argv) == 0;
+}
+
+bool builds(const fs::path& dir, const std::vector<fs::path>& sources, bool cxx, const fs::path& exe) {
+    std::vector<std::string> argv = compiler_argv(dir, cxx, {});
+    for (const fs::path& s : sources) argv.push_back(s.string());
+    argv.insert(argv.end(), {"-o", exe.string()});
     return run_program(argv) == 0;
 }
 

@@ -14,6 +14,12 @@ namespace tessar_cli::test {
 bool compiles(const std::filesystem::path& dir, const std::filesystem::path& source, bool cxx,
               const std::vector<std::string>& extra = {});
 
+// One program of `sources`, all compiled as C11 or all as C++20 with -Wall
+// -Wextra -Werror against `dir` and liborvane's headers, linked into `exe`.
+// True when it builds.
+bool builds(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& sources, bool cxx,
+            const std::filesystem::path& exe);
+
 // Every file of one export directory: the C sources as C11 and as C++20,
 // each with and without ASN_DDL_DEBUG (the tables' two layouts); the C++
 // sources as C++20; all headers together in one unit of each language (C11

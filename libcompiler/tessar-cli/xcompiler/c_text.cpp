@@ -1,5 +1,7 @@
 #include "xcompiler/c_text.h"
 
+#include <charconv>
+
 namespace tessar_cli::cc {
 
 namespace {
@@ -10,20 +12,35 @@ bool is_ident_char(unsigned char c) {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-void escape_texts(tessar::json::Value* list) {
-    if (!list) return;
-    auto* items = list->if_array();
-    if (!items) return;
+// The texts of `list` as byte escapes, one per octet; the number of items.
+std::size_t escape_texts(tessar::json::Value* list) {
+    auto* items = list ? list->if_array() : nullptr;
+    if (!items) return 0;
+    tessar::json::Array octets;
+    octets.reserve(items->size());
     for (auto& item : *items) {
-        if (const auto* s = item.if_string(); s && !is_byte_escape(*s)) item = literal_piece(*s);
+        const auto* s = item.if_string();
+        if (!s) {
+            octets.push_back(std::move(item));
+            continue;
+        }
+        for (std::string& e : byte_escapes(*s)) octets.emplace_back(std::move(e));
     }
+    *items = std::move(octets);
+    return items->size();
 }
 
 // A value node: its own texts, then its members' nodes.
 void escape_value_node(tessar::json::Value& node) {
     auto* obj = node.if_object();
     if (!obj) return;
-    escape_texts(obj->find("strdata"));
+    if (auto* strdata = obj->find("strdata"); strdata && strdata->if_array()) {
+        const std::size_t octets = escape_texts(strdata);
+        const auto* desc = obj->find("desc");
+        const auto* limit = desc ? desc->find("limit_name") : nullptr;
+        const auto* size = limit ? limit->if_string() : nullptr;
+        obj->set("fills_array", fills_array(octets, size ? *size : ""));
+    }
     if (auto* members = obj->find("members"); members && members->if_array()) {
         for (auto& pair : *members->if_array()) {
             if (auto* p = pair.if_array(); p && p->size() == 2) escape_value_node((*p)[1]);
@@ -109,18 +126,24 @@ bool is_byte_escape(std::string_view piece) {
     return piece.size() == 4 && piece[0] == '\\' && piece[1] == 'x' && is_hex(piece[2]) && is_hex(piece[3]);
 }
 
-std::string literal_piece(std::string_view piece) {
-    if (is_byte_escape(piece)) return std::string(piece);
+std::vector<std::string> byte_escapes(std::string_view piece) {
+    if (is_byte_escape(piece)) return {std::string(piece)};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(piece.size() * 4);
+    std::vector<std::string> out;
+    out.reserve(piece.size());
     for (char ch : piece) {
         const auto c = static_cast<unsigned char>(ch);
-        out += "\\x";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+        out.push_back({'\\', 'x', kHex[c >> 4], kHex[c & 0xF]});
     }
     return out;
+}
+
+bool fills_array(std::size_t octets, std::string_view limit_name) {
+    if (limit_name.empty()) return true;
+    std::size_t size = 0;
+    const char* end = limit_name.data() + limit_name.size();
+    const auto [at, ec] = std::from_chars(limit_name.data(), end, size);
+    return ec != std::errc() || at != end || octets >= size;
 }
 
 void escape_value_texts(tessar::json::Value& context) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tessar-json/value.h"
 
@@ -43,13 +44,24 @@ std::string not_a_keyword(std::string name);
 // Whether `piece` is one C hex escape of a byte: "\x" and two hex digits.
 bool is_byte_escape(std::string_view piece);
 
-// `piece` as the inside of a C string literal: kept when it is a byte
-// escape already, else every byte written as such an escape, so that no
-// quote, backslash, line break or trigraph reaches the literal.
-std::string literal_piece(std::string_view piece);
+// `piece` as byte escapes, one per octet: kept when it is a byte escape
+// already, else every byte written as such an escape, so that no quote,
+// backslash, line break or trigraph reaches a string literal, and a brace
+// list can be made of the escapes one by one.
+std::vector<std::string> byte_escapes(std::string_view piece);
 
-// Applies literal_piece to every text of the value records of a template
-// context ("strdata" of every value node and "data" of every encoded form).
+// Whether `octets` bytes fill an array of `limit_name` elements, so that a
+// string literal's closing NUL has no room: C drops that NUL without a word
+// (newer compilers warn), C++ refuses the literal. An array size that is no
+// decimal number is a limits-file macro whose value only the C compiler
+// knows, so it counts as filled.
+bool fills_array(std::size_t octets, std::string_view limit_name);
+
+// Makes the value records of a template context fit for C: every text of
+// "strdata" (of every value node) and "data" (of every encoded form) becomes
+// byte escapes, one per octet, and every value node with "strdata" gets
+// "fills_array" (by its descriptor's "limit_name"), for which the values
+// template writes the array as a brace list of octets.
 void escape_value_texts(tessar::json::Value& context);
 
 }  // namespace tessar_cli::cc

@@ -161,6 +161,8 @@ TEST_F(CcFiles, IndexValuesAndTestCases) {
         "    .a = 1 /* BOOLEAN */,\n    .b_part = {\n        .len = 2,\n        .item = \"\\x01\\x02\" /* OCTET STRING */\n    },\n",
         "    .c = { /* CHOICE: name */\n        .choice = PICK_NAME,\n        .u = {\n            .name = {\n",
         ".bitCnt = 3,\n",
+        // An array the octets fill is a brace list; one with room keeps the string (b_part above).
+        "    .fixed = {\n        .item = { 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07 } /* BIT STRING */\n    },\n",
         "    .flags = 5 /* BIT STRING */,\n",
         "    .items = { /* SEQUENCE OF (1..4) */\n        .cnt = 2,\n        .item = {\n            1 /* INTEGER */,\n",
         "    .ratio = 0.5 /* REAL */,\n    .nothing = 0 /* NULL */,\n    .e = COLOUR_LIGHT_BLUE,\n",
@@ -275,11 +277,12 @@ TEST_F(CcFiles, ValueTextsAreEscapedInStringLiterals) {
 }
 
 TEST(CText, LiteralPiecesAndIdentifiers) {
-    EXPECT_EQ(literal_piece("\\x0a"), "\\x0a");
-    EXPECT_EQ(literal_piece("\\xAF"), "\\xAF");
-    EXPECT_EQ(literal_piece("\\x0"), "\\x5c\\x78\\x30");
-    EXPECT_EQ(literal_piece("a\"\n"), "\\x61\\x22\\x0a");
-    EXPECT_EQ(literal_piece(""), "");
+    using Escapes = std::vector<std::string>;
+    EXPECT_EQ(byte_escapes("\\x0a"), Escapes{"\\x0a"});
+    EXPECT_EQ(byte_escapes("\\xAF"), Escapes{"\\xAF"});
+    EXPECT_EQ(byte_escapes("\\x0"), (Escapes{"\\x5c", "\\x78", "\\x30"}));
+    EXPECT_EQ(byte_escapes("a\"\n"), (Escapes{"\\x61", "\\x22", "\\x0a"}));
+    EXPECT_EQ(byte_escapes(""), Escapes{});
     const std::pair<const char*, const char*> stems[] = {
         {"S1AP-PDU-Contents", "S1AP_PDU_Contents"}, {"my.proto", "my_proto"}, {"plain_1", "plain_1"},
         {"a b", "a_b"}, {"r\xc3\xa9seau", "r_seau"}, {"\xe4\xb8\xad-x", "__x"},
