@@ -29,8 +29,10 @@ const std::string kLongText(255, 'u');
 
 // Every string kind the values template writes into an array, filled: fixed
 // and ranged sizes, a size of 0, an unbounded type, a BIT STRING whose bits
-// end inside an octet, members of a SEQUENCE. ia5-short and utf8 leave room
-// (a UTF8String's size counts characters, so its array has 255 octets).
+// end inside an octet, members of a SEQUENCE (one that leaves an optional
+// member out, whose C++ initialiser then lacks fields). ia5-short and utf8
+// leave room (a UTF8String's size counts characters, so its array has 255
+// octets).
 const std::string kModule = R"(BOUND DEFINITIONS AUTOMATIC TAGS ::= BEGIN
 Ia5Fixed ::= IA5String (SIZE (3))
 Ia5Range ::= IA5String (SIZE (0..4))
@@ -44,6 +46,7 @@ OctRange ::= OCTET STRING (SIZE (0..4))
 BitFixed ::= BIT STRING (SIZE (64))
 BitRange ::= BIT STRING (SIZE (0..12))
 Pair ::= SEQUENCE { a Ia5Fixed, b OCTET STRING (SIZE (5)) }
+Rec ::= SEQUENCE { a Ia5Fixed, b INTEGER (0..7) OPTIONAL, c BOOLEAN }
 ia5-fixed Ia5Fixed ::= "ABC"
 ia5-range Ia5Range ::= "ABCD"
 ia5-short Ia5Range ::= "AB"
@@ -57,6 +60,7 @@ oct-range OctRange ::= '0A0B0C0D'H
 bit-fixed BitFixed ::= '0100000101000010010000110100010001000101010001100100011101001000'B
 bit-range BitRange ::= '010000010100'B
 pair Pair ::= { a "XYZ", b '0102030405'H }
+rec Rec ::= { a "RST", c TRUE }
 END
 )";
 
@@ -84,6 +88,7 @@ const std::vector<Octets> kOctets = {
     {"g_bound_bit_range", "bitCnt", 12, "\x41\x40"},
     {"g_bound_pair.a", "len", 3, "XYZ"},
     {"g_bound_pair.b", nullptr, 0, "\x01\x02\x03\x04\x05"},
+    {"g_bound_rec.a", "len", 3, "RST"},
 };
 
 // A C program that returns the 1-based row of kOctets whose array size,
