@@ -54,6 +54,10 @@ const std::string kChoice256 = wide_choice(256);
     MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Value } WITH SYNTAX { ID &id TYPE &Value }\n" set          \
            "\nT ::= INTEGER\nF ::= SEQUENCE { id C.&id ({Ies}), value C.&Value ({Ies}{@id}) }")
 
+// Where a value that cannot be read fails: the parse error's row and column
+// count in the value's text, whose first character they point at.
+const char* const kValueStart = R"(error position is : \"row[1], col[0]\")";
+
 // A permitted alphabet that PER codes the characters by.
 #define DIGITS "T ::= IA5String (FROM (\"0\"..\"9\"))"
 const char* const kDigitsRefused = "Type \"T\": the permitted alphabet FROM (\"0\"..\"9\") is not supported";
@@ -155,6 +159,13 @@ const Row kRows[] = {
      MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { «&Type» IDENTIFIED BY &id }\nT ::= INTEGER")},
     {"{ &Type IDENTIFIED BY &id }",
      MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { ID &id«,» TYPE &Type }\nT ::= INTEGER")},
+    {"b BIT STRING (SIZE (16)) ::= 'ABCD'H", MODULE("b BIT STRING (SIZE (16)) ::= 'ABCD'H"), Outcome::Message,
+     "Syntax error in BitStringValue script: \"'ABCD'H\"."},
+    {"b BIT STRING (SIZE (16)) ::= 'ABCD'H", MODULE("b BIT STRING (SIZE (16)) ::= 'ABCD'H"), Outcome::Message,
+     kValueStart},
+    {"o OCTET STRING ::= '00000001'B", MODULE("o OCTET STRING ::= '00000001'B"), Outcome::Message,
+     "Failed to parse: \"'00000001'B\""},
+    {"o OCTET STRING ::= '00000001'B", MODULE("o OCTET STRING ::= '00000001'B"), Outcome::Message, kValueStart},
     {"w T ::= v", MODULE("T ::= INTEGER (0..10)\nv T ::= 5\nw T ::= v"), Outcome::Message,
      "Value \"w\" is written as the name of another value (\"v\"); write the value itself"},
     {"TYPE OCTET STRING", OBJECTS("Ies C ::= { { ID 1 TYPE OCTET STRING } | { ID 2 TYPE T } }"), Outcome::Warning,
