@@ -17,7 +17,7 @@
 #include "interop_session.h"
 
 extern AsnDescriptor g_s1ap_14_4_0Descriptors[1209];
-extern AsnDescriptor g_s1ap_shapedDescriptors[31];
+extern AsnDescriptor g_s1ap_shapedDescriptors[32];
 extern AsnDescriptor g_explicit_tagsDescriptors[22];
 extern AsnDescriptor g_eper_fieldsDescriptors[12];
 extern AsnDescriptor g_tlv_fixtureDescriptors[34];

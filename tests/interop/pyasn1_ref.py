@@ -106,6 +106,7 @@ def s1ap_shaped():
         "Global-ENB-ID": global_enb_id,
         "SupportedTAs-Item": item,
         "Cause": cause,
+        "Digits": char.IA5String().subtype(subtypeSpec=constraint.PermittedAlphabetConstraint(*"0123456789")),
         "S1SetupRequest": sequence("S1SetupRequest", [
             ("global-ENB-ID", global_enb_id, False),
             ("eNBname", sized(char.PrintableString(), 1, 150), True),

@@ -141,6 +141,14 @@ const PeerSuite &s1ap_shaped_suite()
                   ta->broadcastPLMNs.item[0] = 0x000001;
               },
               "#{tAC => <<0,5>>, broadcastPLMNs => [<<0,0,1>>]}" },
+            // a permitted alphabet codes nothing in BER: "123" goes out as 16 03 31 32 33
+            { "digits_of_an_alphabet", "Digits", DESC(DIGITS),
+              [](void *p) {
+                  auto *d = static_cast<Digits *>(p);
+                  d->len = 3;
+                  memcpy(d->item, "123", 3);
+              },
+              "\"123\"" },
             { "cause_misc", "Cause", DESC(CAUSE),
               [](void *p) { static_cast<Cause *>(p)->choice = CAUSE_MISC, static_cast<Cause *>(p)->u.misc = 200; },
               "{misc, 200}" },

@@ -1,9 +1,9 @@
 // What the input language leaves out, as the README's "What the system does
-// not do" lists it, through the built program: one small module per line (or
-// several), each refused where the construct stands (or where the line says
-// the position points), refused later with a message, skipped with a warning
-// or taken as the line says. The table and the README's list must name the
-// same lines.
+// not do" lists it, through the built program under -m aper (or the method a
+// row names): one small module per line (or several), each refused where the
+// construct stands (or where the line says the position points), refused
+// later with a message, skipped with a warning or taken as the line says. The
+// table and the README's list must name the same lines.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -26,8 +26,8 @@ using tessar_cli::test::write_file;
 enum class Outcome {
     ParseError,  // refused, the parse error's row and column inside the «marked» text
     Message,     // refused with `text`, without a position in the file
-    Warning,     // taken (exit status 0), with the log line `text`
-    Silent,      // taken without a warning; the README line says how it is coded
+    Warning,     // taken (exit status 0, no Error line), with the log line `text`
+    Silent,      // taken without a warning or an Error line; the README line says how it is coded
 };
 
 struct Row {
@@ -35,6 +35,7 @@ struct Row {
     const char* module;
     Outcome outcome = Outcome::ParseError;
     const char* text = "";
+    const char* method = "aper";  // the -m word
 };
 
 #define MODULE(body) "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n" body "\nEND\n"
@@ -52,6 +53,14 @@ const std::string kChoice256 = wide_choice(256);
 #define OBJECTS(set)                                                                                      \
     MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Value } WITH SYNTAX { ID &id TYPE &Value }\n" set          \
            "\nT ::= INTEGER\nF ::= SEQUENCE { id C.&id ({Ies}), value C.&Value ({Ies}{@id}) }")
+
+// Where a value that cannot be read fails: the parse error's row and column
+// count in the value's text, whose first character they point at.
+const char* const kValueStart = R"(error position is : \"row[1], col[0]\")";
+
+// A permitted alphabet that PER codes the characters by.
+#define DIGITS "T ::= IA5String (FROM (\"0\"..\"9\"))"
+const char* const kDigitsRefused = "Type \"T\": the permitted alphabet FROM (\"0\"..\"9\") is not supported";
 
 const Row kRows[] = {
     {"SET { … }", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= «SET {» a INTEGER }\nEND\n"},
@@ -87,8 +96,10 @@ const Row kRows[] = {
      "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nD ::= CLASS { &code INTEGER } WITH SYNTAX { CODE &code }\n"
      "C ::= CLASS { &id INTEGER UNIQUE, «&obj D» } WITH SYNTAX { ID &id OBJ &obj }\n"
      "d1 D ::= { CODE 5 }\nc1 C ::= { ID 1 OBJ d1 }\nEND\n"},
-    {"IA5String (FROM (…))", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nT ::= IA5String (FROM (\"0\"..\"9\"))\nEND\n",
-     Outcome::Message, "Type \"T\": the permitted alphabet FROM (\"0\"..\"9\") is not supported"},
+    {"IA5String (FROM (…))", MODULE(DIGITS), Outcome::Message, kDigitsRefused},
+    {"IA5String (FROM (…))", MODULE(DIGITS), Outcome::Message, kDigitsRefused, "uper"},
+    {"IA5String (FROM (…))", MODULE(DIGITS), Outcome::Message, kDigitsRefused, "eper"},
+    {"IA5String (FROM (…))", MODULE(DIGITS), Outcome::Silent, "", "ber"},
     {"INTEGER (Small)", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\nSmall ::= INTEGER (1..2)\nT ::= INTEGER (Small)\nEND\n",
      Outcome::Message, "Type \"T\": the constraint (Small) names a type; a type as a constraint is not supported"},
     {"v {INTEGER:x} INTEGER ::= …", "M DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n«v {INTEGER:x}» INTEGER ::= x\nEND\n"},
@@ -148,6 +159,13 @@ const Row kRows[] = {
      MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { «&Type» IDENTIFIED BY &id }\nT ::= INTEGER")},
     {"{ &Type IDENTIFIED BY &id }",
      MODULE("C ::= CLASS { &id INTEGER UNIQUE, &Type } WITH SYNTAX { ID &id«,» TYPE &Type }\nT ::= INTEGER")},
+    {"b BIT STRING (SIZE (16)) ::= 'ABCD'H", MODULE("b BIT STRING (SIZE (16)) ::= 'ABCD'H"), Outcome::Message,
+     "Syntax error in BitStringValue script: \"'ABCD'H\"."},
+    {"b BIT STRING (SIZE (16)) ::= 'ABCD'H", MODULE("b BIT STRING (SIZE (16)) ::= 'ABCD'H"), Outcome::Message,
+     kValueStart},
+    {"o OCTET STRING ::= '00000001'B", MODULE("o OCTET STRING ::= '00000001'B"), Outcome::Message,
+     "Failed to parse: \"'00000001'B\""},
+    {"o OCTET STRING ::= '00000001'B", MODULE("o OCTET STRING ::= '00000001'B"), Outcome::Message, kValueStart},
     {"w T ::= v", MODULE("T ::= INTEGER (0..10)\nv T ::= 5\nw T ::= v"), Outcome::Message,
      "Value \"w\" is written as the name of another value (\"v\"); write the value itself"},
     {"TYPE OCTET STRING", OBJECTS("Ies C ::= { { ID 1 TYPE OCTET STRING } | { ID 2 TYPE T } }"), Outcome::Warning,
@@ -162,6 +180,7 @@ const Row kRows[] = {
      Outcome::Silent},
 };
 
+#undef DIGITS
 #undef OBJECTS
 #undef MODULE
 
@@ -199,9 +218,11 @@ TEST(UnsupportedEndToEnd, EachConstructIsRefusedWhereItStands) {
         if (to != std::string::npos) text.erase(to, close.size());
         TempDir dir;
         write_file(dir / "m.asn", text);
-        const auto run = run_cli({"-i", "m.asn", "-m", "aper", "cc"}, dir.path());
+        SCOPED_TRACE(r.method);
+        const auto run = run_cli({"-i", "m.asn", "-m", r.method, "cc"}, dir.path());
         if (r.outcome == Outcome::Warning || r.outcome == Outcome::Silent) {
             EXPECT_EQ(run.exit_status, 0) << run.out;
+            EXPECT_EQ(run.out.find("[ERROR]"), std::string::npos) << run.out;
             if (r.outcome == Outcome::Warning) EXPECT_NE(run.out.find(r.text), std::string::npos) << run.out;
             else EXPECT_EQ(run.out.find("WARN"), std::string::npos) << run.out;
             continue;

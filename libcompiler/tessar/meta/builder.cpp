@@ -182,8 +182,14 @@ Result<std::size_t, Error> DescBuilder::build(const TypeNode& node, const std::s
             }
             return build_open_type(name, *obj);
         }
-        auto p = name.find("::") != std::string::npos ? get_or_build(*target) : build_alias(name, *target);
+        const bool shared = name.find("::") != std::string::npos;
+        auto p = shared ? get_or_build(*target) : build_alias(name, *target);
         if (!p) return p;
+        // A permitted alphabet on the reference: the alias's own, or, for a
+        // member that shares the named type's descriptor, one for the
+        // routines of that descriptor, which code the member's characters.
+        if (const auto& a = node.constraint.alphabet; a && (!shared || !descs_[*p].alphabet))
+            descs_[*p].alphabet = a;
         // `T ::= [APPLICATION 3] P`: the alias is coded under its own tag.
         if (const auto& tag = node.constraint.tag_cstr;
             name.find("::") == std::string::npos && tag && tag->local_tag.tag_number)
@@ -281,6 +287,7 @@ Result<void, Error> DescBuilder::fill_def(CodecDesc& d, const TypeNodeBuiltin& b
     }
 
     if (c.content_cstr) d.containing = c.content_cstr->containing;
+    d.alphabet = c.alphabet;
 
     if (c.subtype_cstr) {
         const auto& s = *c.subtype_cstr;

@@ -194,6 +194,9 @@ struct CodecDesc {
     std::uint8_t vallen = 0;
     std::optional<std::string> enc;
     std::optional<std::string> dec;
+    // A permitted alphabet by which PER would code the characters; the rules
+    // pass refuses it where the transfer syntax is PER.
+    std::optional<node::TypeNodeAlphabet> alphabet;
 
     // C width and fixed-size integer form of INTEGER, OCTET STRING and BIT STRING.
     static void settle_ctype(CodecDesc& desc);

@@ -46,6 +46,26 @@ TransferSyntax default_syntax(EncodeMethod method) {
     return TransferSyntax::IsoItuTAsn1PerBasicAligned;
 }
 
+namespace {
+
+bool is_per(TransferSyntax syntax) {
+    return syntax == TransferSyntax::IsoItuTAsn1PerBasicAligned ||
+           syntax == TransferSyntax::IsoItuTAsn1PerBasicUnaligned;
+}
+
+// The PER routines code each character of these strings in 8 bits (aligned)
+// or 7 (unaligned), where X.691 codes it by its index in the permitted
+// alphabet: a peer would misread every such string. BER and TLV do not see
+// the alphabet.
+Error refuse_alphabet(const node::TypeNodeAlphabet& a) {
+    log_at(__FILE__, __LINE__, Level::Error,
+           "Type " + tessar_log::debug_text(a.type) + ": the permitted alphabet " + a.text +
+               " is not supported (PER codes the characters of " + a.string_type + " by it)");
+    return error::log_error(error::log_error_at(Error::UnsupportConstraintElement(a.text), __FILE__, __LINE__));
+}
+
+}  // namespace
+
 // --- type passes ------------------------------------------------------------
 
 Result<void> CodecMeta::build_types(const std::vector<node::SpawnedType>& types) {
@@ -138,6 +158,7 @@ Result<void> CodecMeta::apply_rules(EncodeMethod method) {
             if (d.private_) CodecDesc::check_private(d);
             if (!d.stdoid) d.stdoid = default_syntax(method);
         }
+        if (d.alphabet && is_per(*d.stdoid)) return Err{refuse_alphabet(*d.alphabet)};
         if (d.info.is<CodecDescInfo::Vchoice>()) {
             d.taglen = 0;
             d.lenlen = 0;

@@ -2,6 +2,7 @@
 
 #include "tessar/meta/json.h"
 #include "tessar/meta/pipeline_test_support.h"
+#include "tessar/meta/test_support.h"
 #include "tessar/renderer.h"
 
 namespace tessar::meta {
@@ -126,6 +127,67 @@ Rec ::= <V> CHOICE {
         pipeline::compile(pipeline::module("T ::= <V> CHOICE { a <TLV> [1] NULL, b <TLV, L|LEN-16> [2] T }"), M::Aper);
     ASSERT_TRUE(rec2.error);
     EXPECT_EQ(rec2.error->kind(), Error::Kind::UnsupportPrivateAttr);
+}
+
+// A permitted alphabet changes the coding only where a string is coded in
+// PER: it is refused by the transfer syntax of the descriptor that codes the
+// characters (set by the method, the module's object identifier or private
+// attributes), and elsewhere the tables are those of the module without it.
+TEST(PermittedAlphabet, RefusedWhereTheCharactersAreCodedInPer) {
+    const std::string digits = R"( (FROM ("0".."9")))";
+    const std::string plain = "M ";
+    const std::string aligned = "M { joint-iso-itu-t(2) asn1(1) packed-encoding(3) basic(0) aligned(0) } ";
+    auto refused = [](const char* type, const char* string_type) {
+        return std::string("Type \"") + type + R"(": the permitted alphabet FROM ("0".."9") is not supported )" +
+               "(PER codes the characters of " + string_type + " by it)";
+    };
+    struct Case {
+        std::string header;  // the module's name and object identifier
+        std::string body;    // % stands where the alphabet is written
+        M method;
+        std::string line;  // the Error line, without its place; empty when taken
+    };
+    const Case cases[] = {
+        // strings under EPER are coded in aligned PER
+        {plain, "T ::= IA5String%", M::Eper, refused("T", "IA5String")},
+        {aligned, "T ::= IA5String%", M::Ber, refused("T", "IA5String")},
+        {plain, "T ::= <TLV> [1] IA5String%", M::Aper, ""},
+        {plain, "T ::= <TLV> [1] IA5String%", M::Eper, ""},
+        // on a reference: the alias's own, and a member's for the named type
+        // whose descriptor it shares
+        {plain, "U ::= T%\nT ::= IA5String", M::Uper, refused("U", "IA5String")},
+        {plain, "U ::= T%\nT ::= IA5String", M::Ber, ""},
+        {plain, "S ::= SEQUENCE { a T% }\nT ::= PrintableString", M::Aper, refused("S", "PrintableString")},
+        {plain, "S ::= SEQUENCE { a T% }\nT ::= PrintableString", M::Ber, ""},
+        {plain, "S ::= SEQUENCE { a VisibleString% }", M::Uper, refused("S", "VisibleString")},
+        {plain, "S ::= SEQUENCE { a VisibleString% }", M::Ber, ""},
+    };
+    auto text = [&](const Case& c, const std::string& alphabet) {
+        std::string body = c.body;
+        body.replace(body.find('%'), 1, alphabet);
+        return c.header + "DEFINITIONS ::= BEGIN\n" + body + "\nEND\n";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c, digits) + context::encode_method_name(c.method));
+        pipeline::Compiled with;
+        const auto lines = testing_support::log_lines([&] { with = pipeline::compile(text(c, digits), c.method); });
+        bool error_line = false, named = false;
+        for (const std::string& l : lines) {
+            error_line = error_line || l.rfind("[ERROR]", 0) == 0;
+            named = named || (!c.line.empty() && l.rfind("[ERROR] " + c.line + " (", 0) == 0);
+        }
+        if (!c.line.empty()) {
+            ASSERT_TRUE(with.error);
+            EXPECT_EQ(*with.error, Error::UnsupportConstraintElement(R"(FROM ("0".."9"))"));
+            EXPECT_TRUE(named);
+            continue;
+        }
+        ASSERT_FALSE(with.error) << debug_text(*with.error);
+        EXPECT_FALSE(error_line);
+        pipeline::Compiled without = pipeline::compile(text(c, ""), c.method);
+        ASSERT_FALSE(without.error) << debug_text(*without.error);
+        EXPECT_EQ(pretty_descs(with.meta->descs()), pretty_descs(without.meta->descs()));
+    }
 }
 
 // Every 3GPP module of the corpus goes through every pass and the renderer.

@@ -106,6 +106,19 @@ struct TypeNodeTagCstr {
     bool operator==(const TypeNodeTagCstr&) const = default;
 };
 
+// A permitted alphabet by which PER codes the characters of a string: FROM
+// in the root of an IA5String, PrintableString or VisibleString constraint,
+// without an extension marker of its own. BER and TLV code the characters as
+// they are, so only the codec model, which knows each type's transfer syntax,
+// can tell whether the alphabet changes the coding.
+struct TypeNodeAlphabet {
+    std::string type;         // the type whose constraint it is, for messages
+    std::string text;         // as written: FROM ("0".."9")
+    std::string string_type;  // IA5String, PrintableString or VisibleString
+
+    bool operator==(const TypeNodeAlphabet&) const = default;
+};
+
 struct TypeNodeConstraint {
     bool private_tlv = false;
     bool private_per = false;
@@ -114,6 +127,7 @@ struct TypeNodeConstraint {
     std::optional<TypeNodeTagCstr> tag_cstr;
     std::optional<TypeNodeSubtypeCstr> subtype_cstr;
     std::optional<TypeNodeContentCstr> content_cstr;
+    std::optional<TypeNodeAlphabet> alphabet;
 
     // All parts absent, no private attributes, tags spread.
     static TypeNodeConstraint empty() { return {}; }

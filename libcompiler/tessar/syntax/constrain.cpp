@@ -208,23 +208,12 @@ namespace {
 // A range of character string values: a value constraint of a string type,
 // which PER does not see (X.691 makes only SIZE and FROM of strings
 // visible). It gives the node no bound: the node's bounds are numbers, a
-// string type's being its size. Nor does a permitted alphabet.
+// string type's being its size. Nor does a permitted alphabet, which the
+// node holds apart (alphabet below).
 bool is_string_range(const BoundPair& p) {
     for (const Bound* b : {&p.lower, &p.upper})
         if (b->kind == Bound::Kind::String || b->kind == Bound::Kind::Alphabet) return true;
     return false;
-}
-
-// A permitted alphabet that PER codes the characters by: one in the root of
-// an IA5String, PrintableString or VisibleString constraint, without an
-// extension marker of its own. The node has no place for it.
-const BoundPair* visible_alphabet(const Constraint& c, const Governing& g) {
-    const auto* s = dynamic_cast<const CharString*>(g.definition);
-    if (!s || (s->kind != Rule::IA5String && s->kind != Rule::PrintableString && s->kind != Rule::VisibleString))
-        return nullptr;
-    for (const BoundPair& p : c.root)
-        if (p.lower.kind == Bound::Kind::Alphabet && p.lower.text.find("...") == std::string::npos) return &p;
-    return nullptr;
 }
 
 using Range = std::pair<node::TypeNodeValue, node::TypeNodeValue>;
@@ -419,12 +408,6 @@ Res<std::optional<node::TypeNodeSubtypeCstr>> subtype_cstr(const Constraint& c, 
     // An ENUMERATED codes its item whatever a constraint says, in PER and
     // in BER: its own range (its items) stays.
     if (g.definition && g.definition->type_name() == "ENUMERATED") return Part{};
-    if (const BoundPair* a = visible_alphabet(c, g)) {
-        return Err{raise_unresolved(Unresolved{Error::UnsupportConstraintElement(a->lower.text),
-                                               "Type " + dq(g.type) + ": the permitted alphabet " +
-                                                   a->lower.text + " is not supported (PER codes the characters of " +
-                                                   g.definition->type_name() + " by it)"})};
-    }
     std::vector<Range> root;
     for (const BoundPair& p : c.root) {
         auto r = ranges_of(p, g, indexes, root);
@@ -446,6 +429,19 @@ Res<std::optional<node::TypeNodeSubtypeCstr>> subtype_cstr(const Constraint& c, 
     s.has_additions = additions;
     s.import = (s.lb.name && !s.lb.number) || (s.ub.name && !s.ub.number);
     return Part{s};
+}
+
+std::optional<node::TypeNodeAlphabet> alphabet(const Constraint& c, const Governing& g) {
+    // X.691 sees a permitted alphabet of the known-multiplier string types
+    // only, and not one with an extension marker of its own.
+    const auto* s = dynamic_cast<const CharString*>(g.definition);
+    if (!s || (s->kind != Rule::IA5String && s->kind != Rule::PrintableString && s->kind != Rule::VisibleString))
+        return std::nullopt;
+    for (const BoundPair& p : c.root) {
+        if (p.lower.kind == Bound::Kind::Alphabet && p.lower.text.find("...") == std::string::npos)
+            return node::TypeNodeAlphabet{g.type, p.lower.text, s->type_name()};
+    }
+    return std::nullopt;
 }
 
 Res<node::TypeNodeValue> resolve_bound(const std::string& text, const Governing& g, const ModuleIndexes& indexes) {
@@ -651,6 +647,7 @@ Done merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeN
         else if (!(*into.content_cstr == *from.content_cstr))
             return Err{conflict(origin, 171, "Content Constraint merging is not allowed")};
     }
+    if (from.alphabet) into.alphabet = std::move(from.alphabet);
     return {};
 }
 

@@ -101,11 +101,15 @@ Res<node::TypeNodeValue> resolve_bound(const std::string& text, const Governing&
                                        const ModuleIndexes& indexes);
 Res<std::optional<node::TypeNodeContentCstr>> content_cstr(const Constraint& c, const SpawnOrigin& origin,
                                                            const ModuleIndexes& indexes);
+// The permitted alphabet that PER would code the characters by; none for one
+// that PER does not see.
+std::optional<node::TypeNodeAlphabet> alphabet(const Constraint& c, const Governing& governing);
 Res<std::optional<node::TypeNodeObjCstr>> obj_cstr(const Constraint& c, const std::string& type,
                                                    const ModuleIndexes& indexes);
 
 // Merges the node constraint `from` into `into` (one level of a reference
-// chain). Constraints that cannot stand together fail.
+// chain; `from` is the nearer one, whose permitted alphabet is kept).
+// Constraints that cannot stand together fail.
 Done merge(node::TypeNodeConstraint from, const SpawnOrigin& origin, node::TypeNodeConstraint& into);
 
 }  // namespace constrain

@@ -61,11 +61,9 @@ TEST(Constraint, RangesTable) {
         {"T ::= SEQUENCE { a INTEGER OPTIONAL } (WITH COMPONENTS { ..., a ABSENT })", "none"},
         {"T ::= SEQUENCE { a INTEGER OPTIONAL, b INTEGER OPTIONAL } (WITH COMPONENTS { a PRESENT, b ABSENT })",
          "none"},
-        // PER codes the characters of IA5String, PrintableString and
-        // VisibleString by a permitted alphabet, which the node cannot hold;
-        // it does not see one with an extension marker, nor that of a
-        // UTF8String.
-        {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "refused UnsupportConstraintElement(\"FROM (\\\"A\\\"..\\\"Z\\\")\")"},
+        // A permitted alphabet gives no bound; the node holds one that PER
+        // sees apart, for the codec model to refuse under PER.
+        {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "none"},
         {"T ::= PrintableString (FROM (\"A\"..\"Z\", ...))", "none"},
         {"T ::= UTF8String (FROM (\"A\"..\"Z\"))", "none"},
         {"T ::= IA5String (SIZE (1..8))", "1..8"},
@@ -331,6 +329,34 @@ TEST(Constraint, CorpusNamedNumbersAreValuesOfTheirType) {
         ASSERT_TRUE(st && st->narrowed) << c.name;
         EXPECT_EQ(st->narrowed->first.number, c.lo) << c.name;
         EXPECT_EQ(st->narrowed->second.number, c.hi) << c.name;
+    }
+}
+
+// The permitted alphabet that T's node keeps for the codec model: only one
+// that PER codes the characters by, and along a reference chain the nearest,
+// naming the type whose constraint it is.
+TEST(Constraint, PermittedAlphabetThatPerSeesIsKeptInTheNode) {
+    struct Case {
+        const char* body;
+        const char* kept;  // "type: alphabet of string type", or "none"
+    };
+    const Case cases[] = {
+        {"T ::= IA5String (FROM (\"A\"..\"Z\"))", "T: FROM (\"A\"..\"Z\") of IA5String"},
+        {"T ::= VisibleString (FROM (\"a\" | \"b\"))", "T: FROM (\"a\" | \"b\") of VisibleString"},
+        {"T ::= PrintableString (FROM (\"A\"..\"Z\", ...))", "none"},
+        {"T ::= UTF8String (FROM (\"A\"..\"Z\"))", "none"},
+        {"T ::= GeneralString (FROM (\"A\"..\"Z\"))", "none"},
+        {"L ::= IA5String (FROM (\"A\"..\"Z\"))\nT ::= L (SIZE (1..4))", "L: FROM (\"A\"..\"Z\") of IA5String"},
+        {"L ::= IA5String (FROM (\"A\"..\"Z\"))\nT ::= L (FROM (\"A\"..\"F\"))", "T: FROM (\"A\"..\"F\") of IA5String"},
+    };
+    for (const auto& c : cases) {
+        auto set = build(module(c.body));
+        Spawned s;
+        (void)logged([&] { s = spawn_all(set); });
+        const auto* n = s.get("T");
+        ASSERT_TRUE(n) << c.body;
+        const auto& a = n->constraint.alphabet;
+        EXPECT_EQ(a ? a->type + ": " + a->text + " of " + a->string_type : "none", c.kept) << c.body;
     }
 }
 

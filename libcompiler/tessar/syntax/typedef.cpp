@@ -242,6 +242,7 @@ Res<TypeNodeConstraint> TypeDef::node_constraint(const TypeDef& def, const Spawn
         c.subtype_cstr = std::move(*s);
         TESSAR_TRY(n, constrain::content_cstr(*def.constraint, origin, indexes));
         c.content_cstr = std::move(*n);
+        c.alphabet = constrain::alphabet(*def.constraint, governing);
     }
     c.private_tlv = tlv;
     c.private_per = def.private_ && def.private_->per.has_value();
