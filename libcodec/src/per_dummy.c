@@ -14,22 +14,15 @@ static void dec_discarded(const AsnDescriptor *member, AsnCtx *ctx)
 {
     uint64_t size = member->csize < 16 ? 16 : member->csize;
     uint8_t local[256];
-    void *scratch = local;
-    int fromPool = 0;
-    if (size > sizeof local) {
-        scratch = size <= 0xFFFFFFFFu ? AsnAllocBuffer(ctx->pool, (uint32_t)size) : NULL;
-        fromPool = scratch != NULL;
-        if (scratch == NULL) scratch = AsnMalloc((size_t)size);
-        if (scratch == NULL) {
-            ctx->ret = ASN_ERR_DECODE;
-            return;
-        }
+    AsnScratch scratch = asn_scratch_take(ctx, size, local, sizeof local);
+    if (scratch.p == NULL) {
+        ctx->ret = ASN_ERR_DECODE;
+        return;
     }
-    (void)asn_fill(scratch, (size_t)size, 0, (size_t)size);
-    asn_dec_child(member, scratch, ctx);
-    if (ctx->ret) AsnPerCoreDump(member, scratch, ctx);
-    if (fromPool) AsnFreeBuffer(ctx->pool, scratch);
-    else if (scratch != local) AsnFree(scratch);
+    (void)asn_fill(scratch.p, (size_t)size, 0, (size_t)size);
+    asn_dec_child(member, scratch.p, ctx);
+    if (ctx->ret) AsnPerCoreDump(member, scratch.p, ctx);
+    asn_scratch_give(ctx, scratch, local);
 }
 
 void AsnPerDecodeNullDummy(const AsnDescriptor *desc, void *value, AsnCtx *ctx)

@@ -272,6 +272,30 @@ static inline uint8_t asn_clear_byte(const AsnCtx *ctx)
     return ctx->clearUnknown ? *ctx->clearUnknown : 0;
 }
 
+/* Scratch space for a value that nothing keeps: the caller's local buffer
+   when the size fits it, else a buffer of the context's pool, else memory
+   of the malloc hook (p NULL without any). */
+typedef struct AsnScratch {
+    void *p;
+    int fromPool;
+} AsnScratch;
+
+static inline AsnScratch asn_scratch_take(AsnCtx *ctx, uint64_t size, void *local, size_t localSize)
+{
+    AsnScratch s = { local, 0 };
+    if (size <= localSize) return s;
+    s.p = size <= 0xFFFFFFFFu ? AsnAllocBuffer(ctx->pool, (uint32_t)size) : NULL;
+    s.fromPool = s.p != NULL;
+    if (s.p == NULL) s.p = AsnMalloc((size_t)size);
+    return s;
+}
+
+static inline void asn_scratch_give(AsnCtx *ctx, AsnScratch s, const void *local)
+{
+    if (s.fromPool) AsnFreeBuffer(ctx->pool, s.p);
+    else if (s.p != NULL && s.p != local) AsnFree(s.p);
+}
+
 
 /*
  * Calls a member decoder one nesting level deeper. Recursive types would let

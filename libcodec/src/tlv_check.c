@@ -157,20 +157,13 @@ static uint32_t read_back(const AsnDescriptor *desc, const void *value, AsnCtx *
 {
     _Alignas(16) uint8_t local[256];
     uint64_t size = desc->csize ? desc->csize : 1;
-    uint8_t *scratch = local;
-    int fromPool = 0;
+    AsnScratch scratch = asn_scratch_take(ctx, size, local, sizeof local);
     VarCopy after;
-    if (size > sizeof local) {
-        scratch = ctx->pool != NULL && size <= 0xFFFFFFFFu ? AsnAllocBuffer(ctx->pool, (uint32_t)size) : NULL;
-        fromPool = scratch != NULL;
-        if (scratch == NULL) scratch = AsnMalloc((size_t)size);
-    }
-    if (scratch == NULL || !copy_vars(ctx, &after)) {
-        if (fromPool) AsnFreeBuffer(ctx->pool, scratch);
-        else if (scratch != local) AsnFree(scratch);
+    if (scratch.p == NULL || !copy_vars(ctx, &after)) {
+        asn_scratch_give(ctx, scratch, local);
         return ASN_ERR_DECODE;
     }
-    (void)asn_fill(scratch, (size_t)size, 0, (size_t)size);
+    (void)asn_fill(scratch.p, (size_t)size, 0, (size_t)size);
 
     AsnBitStream *out = ctx->stream;
     uint32_t end = out->bitPos;
@@ -186,8 +179,8 @@ static uint32_t read_back(const AsnDescriptor *desc, const void *value, AsnCtx *
     ctx->tlvOptions = 0;
     ctx->trapCount = 0;
     ctx->ret = 0;
-    asn_trap_routine(desc)(desc, scratch, ctx);
-    int same = ctx->ret == 0 && (in.bitPos + 7u) / 8u == in.size && tlv_same_value(desc, value, scratch);
+    asn_trap_routine(desc)(desc, scratch.p, ctx);
+    int same = ctx->ret == 0 && (in.bitPos + 7u) / 8u == in.size && tlv_same_value(desc, value, scratch.p);
     ctx->stream = out;
     tlv_set_element_end(ctx, elementEnd);
     ctx->lenOwner = lenOwner;
@@ -197,8 +190,7 @@ static uint32_t read_back(const AsnDescriptor *desc, const void *value, AsnCtx *
     ctx->flags = flags;
     put_vars(ctx, &after);
     drop_vars(&after);
-    if (fromPool) AsnFreeBuffer(ctx->pool, scratch);
-    else if (scratch != local) AsnFree(scratch);
+    asn_scratch_give(ctx, scratch, local);
     return same ? 0 : ASN_ERR_ENC_RANGE;
 }
 

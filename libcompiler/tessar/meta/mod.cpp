@@ -61,7 +61,7 @@ Error refuse_alphabet(const node::TypeNodeAlphabet& a) {
     log_at(__FILE__, __LINE__, Level::Error,
            "Type " + tessar_log::debug_text(a.type) + ": the permitted alphabet " + a.text +
                " is not supported (PER codes the characters of " + a.string_type + " by it)");
-    return error::log_error(error::log_error_at(Error::UnsupportConstraintElement(a.text), __FILE__, __LINE__));
+    return rules::raise_twice(Error::UnsupportConstraintElement(a.text), __FILE__, __LINE__);
 }
 
 }  // namespace
